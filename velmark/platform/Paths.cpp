@@ -1,0 +1,36 @@
+#include "Paths.h"
+
+bool IsPathSeparator(char c) { return c == '\\' || c == ':' || c == '/'; }
+
+namespace {
+
+// Index of the first character of the file-name part.
+std::size_t NameStart(const std::string& path) {
+  for (std::size_t i = path.size(); i > 0; --i)
+    if (IsPathSeparator(path[i - 1])) return i;
+  return 0;
+}
+
+// Index of the extension's ".", or npos.
+std::size_t ExtStart(const std::string& path) {
+  std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot < NameStart(path)) return std::string::npos;
+  return dot;
+}
+
+}  // namespace
+
+std::string ExtractFileName(const std::string& path) { return path.substr(NameStart(path)); }
+
+std::string ExtractFilePath(const std::string& path) { return path.substr(0, NameStart(path)); }
+
+std::string ExtractFileExt(const std::string& path) {
+  std::size_t dot = ExtStart(path);
+  return dot == std::string::npos ? std::string() : path.substr(dot);
+}
+
+std::string StripFileExt(const std::string& path) { return path.substr(0, ExtStart(path)); }
+
+std::string ChangeFileExt(const std::string& path, const std::string& newExt) {
+  return StripFileExt(path) + newExt;
+}

@@ -1,0 +1,18 @@
+// Splitting file paths. A path's folder part ends at its last separator; "\" and ":" separate
+// as on the original system, and "/" does too so that paths of this system work as well.
+#pragma once
+
+#include <string>
+
+bool IsPathSeparator(char c);
+
+// The text behind the last separator.
+std::string ExtractFileName(const std::string& path);
+// The text up to and including the last separator ("" when there is none).
+std::string ExtractFilePath(const std::string& path);
+// The text from the last "." that no separator follows ("" when there is none).
+std::string ExtractFileExt(const std::string& path);
+// The path with its extension taken away.
+std::string StripFileExt(const std::string& path);
+// The path with its extension replaced (or newExt appended when it has none).
+std::string ChangeFileExt(const std::string& path, const std::string& newExt);
