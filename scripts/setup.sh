@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what building and testing need, on Debian. Quick when all is there already.
+set -euo pipefail
+
+packages=(
+  g++ cmake make pkg-config          # the tool chain
+  libgtest-dev                       # unit tests
+  libfreetype-dev libfontconfig-dev  # text on the terrain sheet
+  fontconfig fonts-liberation        # a narrow sans face for the sheet's labels
+  imagemagick sox                    # independent readers of our BMP and WAV files
+  python3 python3-pil python3-mido   # independent readers of our BMP and MIDI files
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+
+if ((${#missing[@]} > 0)); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
