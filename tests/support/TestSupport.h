@@ -37,6 +37,7 @@ struct RunResult {
 // Runs a program (no shell) in the given folder with the given arguments and
 // collects its output. Adds a test failure when the program died by a signal
 // or printed a sanitizer report, so no test passes over a memory fault.
+// extraEnv entries ("NAME=value") replace inherited variables of that name.
 RunResult Run(const std::string& program, const std::vector<std::string>& args,
               const std::string& workDir, const std::vector<std::string>& extraEnv = {});
 
