@@ -28,3 +28,13 @@ Bytes MakeLbx(const LbxLayout& layout) {
 Bytes MakeLbx(const std::vector<Bytes>& entries) { return MakeLbx(LayoutFor(entries)); }
 
 }  // namespace testkit
+
+namespace testkit {
+
+Bytes WithEntryHeader(const Bytes& data) {
+  Bytes entry = FromText("entry header....");  // 16 bytes, never interpreted
+  PutBytes(entry, data);
+  return entry;
+}
+
+}  // namespace testkit

@@ -32,3 +32,10 @@ Bytes MakeLbx(const LbxLayout& layout);
 LbxLayout LayoutFor(const std::vector<Bytes>& entries);
 
 }  // namespace testkit
+
+namespace testkit {
+
+// Music and sound entries carry 16 bytes in front of their data that nothing reads.
+Bytes WithEntryHeader(const Bytes& data);
+
+}  // namespace testkit
