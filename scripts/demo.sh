@@ -4,7 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" build
+BUILD_TARGETS="velmark seqconv make_samples" bash "$root/scripts/build.sh" build
 
 out="$root/samples-out"
 rm -rf "$out"

@@ -86,6 +86,20 @@ TEST(BatchRun, FailureInTheSecondArchiveStopsTheRunWithItsMessage) {
   EXPECT_FALSE(FileExists(dir / "C_000.zun"));
 }
 
+TEST(SingleArchive, OffsetsOutOfOrderNameTheHighestSuchEntryAndWriteNothing) {
+  TempDir dir;
+  testkit::LbxLayout layout;
+  layout.count = 3;
+  layout.offsets = {24, 100, 50, 200};
+  layout.body = Bytes(200, 'x');
+  testkit::WriteBytes(dir / "MAIN.LBX", MakeLbx(layout));
+
+  auto run = RunVelmark({"MAIN.LBX"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "Velmark: 'MAIN.LBX' contains 'MAIN_001' with an offset 100 past its ending 50\n");
+  EXPECT_EQ(ListFiles(dir.Path()), std::vector<std::string>{"MAIN.LBX"});
+}
+
 TEST(SingleArchive, WritesEntriesNextToTheArchiveAndSkipsEmptyOnes) {
   TempDir dir;
   std::filesystem::create_directory(dir / "game");
