@@ -17,15 +17,6 @@ using testsupport::TempDir;
 
 const char* const kEnd = "FF 2F 00 00";  // end of track and the delta time behind it
 
-// An XMI file whose event stream ends exactly at the end of the file.
-Bytes UnpaddedXmi(const Bytes& stream) {
-  XmiLayout layout;
-  layout.timbre = TimbreBody({{0, 0}});
-  layout.events = stream;
-  layout.pad = false;
-  return MakeXmi(layout);
-}
-
 TEST(MidiHeader, IsFormatZeroWithDivision255AndA50ByteTextEvent) {
   Conversion conversion = Convert(XmiWithEvents({EndOfTrack()}));
   ASSERT_EQ(conversion.run.exitCode, 255) << conversion.run.err;

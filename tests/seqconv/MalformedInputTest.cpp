@@ -30,14 +30,6 @@ std::vector<XmiEvent> RichEvents() {
   return events;
 }
 
-Bytes Unpadded(const Bytes& stream) {
-  XmiLayout layout;
-  layout.timbre = TimbreBody({{19, 0}});
-  layout.events = stream;
-  layout.pad = false;
-  return MakeXmi(layout);
-}
-
 Bytes RandomBytes(std::mt19937& random, std::size_t size) {
   Bytes bytes(size);
   for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random() & 0xFF);
@@ -56,7 +48,7 @@ std::vector<Malformed> MalformedInputs() {
 
   std::mt19937 random(19930415);
   for (int i = 0; i < 8; ++i) {
-    inputs.push_back({"random stream " + std::to_string(i), Unpadded(RandomBytes(random, 50 + random() % 250)), {"/L3"}});
+    inputs.push_back({"random stream " + std::to_string(i), UnpaddedXmi(RandomBytes(random, 50 + random() % 250)), {"/L3"}});
   }
   for (int i = 0; i < 4; ++i) {
     Bytes file = RandomBytes(random, 100 + random() % 200);
@@ -79,11 +71,11 @@ std::vector<Malformed> MalformedInputs() {
   inputs.push_back({"unknown meta first", XmiWithStream(FromHex("FF 60 05 FF 61 FF 2F 00")), {}});
   inputs.push_back({"meta FF FF", XmiWithStream(FromHex("FF FF FF FF FF")), {}});
   inputs.push_back({"system status F1", XmiWithStream(FromHex("F1 F2 F3 F4")), {}});
-  inputs.push_back({"sysex past the end", Unpadded(FromHex("C0 01 F0 FF 01 02")), {}});
-  inputs.push_back({"text past the end", Unpadded(FromHex("FF 01 FF 61")), {}});
+  inputs.push_back({"sysex past the end", UnpaddedXmi(FromHex("C0 01 F0 FF 01 02")), {}});
+  inputs.push_back({"text past the end", UnpaddedXmi(FromHex("FF 01 FF 61")), {}});
   inputs.push_back({"endless duration", XmiWithStream(FromHex("90 3C 64 FF FF FF FF FF FF FF FF 7F 05 FF 2F 00")), {}});
-  inputs.push_back({"duration to the end", Unpadded(FromHex("90 3C 64 FF FF FF")), {}});
-  inputs.push_back({"only the status", Unpadded(FromHex("90")), {}});
+  inputs.push_back({"duration to the end", UnpaddedXmi(FromHex("90 3C 64 FF FF FF")), {}});
+  inputs.push_back({"only the status", UnpaddedXmi(FromHex("90")), {}});
   Bytes bare = FromText("XMIDTIMB");
   PutBytes(bare, FromHex("00 00 00 02 01 00"));
   PutText(bare, "EVNT");

@@ -44,6 +44,14 @@ Bytes XmiWithStream(const Bytes& stream) {
 
 Bytes XmiWithEvents(const std::vector<XmiEvent>& events) { return XmiWithStream(EventStream(events)); }
 
+Bytes UnpaddedXmi(const Bytes& stream) {
+  XmiLayout layout;
+  layout.timbre = TimbreBody({{0, 0}});
+  layout.events = stream;
+  layout.pad = false;
+  return MakeXmi(layout);
+}
+
 Conversion Convert(const Bytes& xmi, const std::vector<std::string>& extraArgs) {
   TempDir dir;
   WriteBytes(dir / "Temp.xmi", xmi);

@@ -25,6 +25,8 @@ Bytes FromHex(const std::string& text);
 // An XMI file with one timbre around the given event stream.
 Bytes XmiWithStream(const Bytes& stream);
 Bytes XmiWithEvents(const std::vector<testkit::XmiEvent>& events);
+// The same without the pad byte, so the event stream ends exactly at the end of the file.
+Bytes UnpaddedXmi(const Bytes& stream);
 
 struct Conversion {
   RunResult run;
