@@ -450,6 +450,19 @@ TEST(PictureExport, MalformedFramesAreRefusedWithAMessage) {
   }
 }
 
+// A damaged header can ask for a picture of up to 65535 x 65535 pixels; such a
+// bitmap is refused with a message instead of taking all the memory there is.
+TEST(PictureExport, PictureTooLargeForMemoryIsRefused) {
+  Bytes huge = testkit::MakePicture({2, 2, std::nullopt, {{0, 0xFF, 0xFF}}});
+  testkit::PokeU16LE(huge, 0, 65535);
+  testkit::PokeU16LE(huge, 2, 65535);
+  TempDir dir;
+  const RunResult run = ExtractPicture(dir, huge);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "Velmark: Cannot create a bitmap of 65535 x 65535 pixels: not enough memory\n");
+  EXPECT_EQ(ListFiles(dir.Path()), std::vector<std::string>{"PICS.LBX"});
+}
+
 // Broken pictures of every sort end with a message or quietly, never with a memory
 // fault (Run fails the test on a sanitizer report).
 TEST(PictureExport, MalformedPicturesEndCleanly) {

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "Exception.h"
 #include "Streams.h"
 
 void TBitmap::SetSize(int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
+  if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 3 > MaxBitmapBytes)
+    throw Exception("Cannot create a bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
+                    " pixels: not enough memory");
   std::vector<TColor> resized(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), clWhite);
   for (int y = 0; y < std::min(height, height_); ++y)
     for (int x = 0; x < std::min(width, width_); ++x)

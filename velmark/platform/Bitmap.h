@@ -21,6 +21,10 @@ constexpr TColor clBlack = MakeColor(0, 0, 0);
 
 class TBitmap;
 
+// The largest bitmap a 32-bit program could hold in memory; larger sizes come
+// only from damaged data and are refused rather than attempted.
+constexpr std::uint64_t MaxBitmapBytes = std::uint64_t{1} << 30;
+
 struct TFont {
   std::string Name = "Arial";
   int Size = 8;  // points, at 96 pixels per inch
@@ -48,7 +52,8 @@ class TBitmap {
   int Height() const { return height_; }
   void SetWidth(int width) { SetSize(width, height_); }
   void SetHeight(int height) { SetSize(width_, height); }
-  // Keeps the pixels of the area both sizes share.
+  // Keeps the pixels of the area both sizes share. A bitmap larger than
+  // MaxBitmapBytes, as a 24-bit image, cannot be created: Exception.
   void SetSize(int width, int height);
 
   // Points outside the bitmap are ignored.
