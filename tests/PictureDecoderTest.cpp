@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 
+#include "BmpFile.h"
 #include "LbxWriter.h"
 #include "PictureWriter.h"
 #include "TestSupport.h"
@@ -29,37 +30,10 @@ using Palette = std::optional<PicturePalette>;
 constexpr TColor kMagenta = MakeColor(255, 0, 255);
 constexpr TColor kGreen = MakeColor(0, 255, 0);
 
-struct Image {
-  int width = 0, height = 0;
-  std::vector<TColor> pixels;  // row by row from the top
-
-  Image() = default;
-  Image(int w, int h, TColor fill) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, fill) {}
-  TColor& At(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
-  TColor At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
+using Image = BmpImage;
 
 unsigned U32At(const Bytes& b, std::size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<unsigned>(b[at + 3]) << 24);
-}
-
-// A 24-bit BMP file as written bottom row first.
-Image ReadBmp(const std::string& path) {
-  const Bytes file = ReadBytes(path);
-  if (file.size() < 54 || file[0] != 'B' || file[1] != 'M') throw std::runtime_error("not a BMP: " + path);
-  const int width = static_cast<int>(U32At(file, 18));
-  const int height = static_cast<int>(U32At(file, 22));
-  if ((file[28] | (file[29] << 8)) != 24) throw std::runtime_error("not 24 bits: " + path);
-  const std::size_t pixels = U32At(file, 10);
-  const std::size_t rowSize = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
-  if (file.size() < pixels + rowSize * height) throw std::runtime_error("short BMP: " + path);
-  Image image(width, height, 0);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const std::size_t at = pixels + rowSize * (height - 1 - y) + 3 * x;
-      image.At(x, y) = MakeColor(file[at + 2], file[at + 1], file[at]);
-    }
-  return image;
 }
 
 // The colour a code should show: the built-in colours, the picture's own palette

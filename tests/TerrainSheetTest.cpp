@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "BmpFile.h"
 #include "LbxWriter.h"
 #include "TerrainWriter.h"
 #include "TestSupport.h"
@@ -48,9 +49,7 @@ Rgb PaletteColor(std::uint8_t code) {
 
 bool IsDark(const Rgb& c) { return c.r < 128 && c.g < 128 && c.b < 128; }
 
-// A 24-bit uncompressed BMP file:
-//   0 "BM"   10 u32 offset of the pixels   18 i32 width   22 i32 height (positive: bottom row first)
-//   28 u16 bits per pixel (24)   30 u32 compression (0); rows of blue, green, red padded to 4 bytes
+// A BMP file with its colours as Rgb.
 struct Bmp {
   int width = 0, height = 0;
   std::vector<Rgb> pixels;  // row by row from the top
@@ -58,25 +57,10 @@ struct Bmp {
 };
 
 Bmp ReadBmp(const std::string& path) {
-  const Bytes file = testsupport::ReadBytes(path);
-  auto u16 = [&](std::size_t at) { return unsigned(file.at(at)) | unsigned(file.at(at + 1)) << 8; };
-  auto u32 = [&](std::size_t at) { return std::uint32_t(u16(at)) | std::uint32_t(u16(at + 2)) << 16; };
-  if (file.size() < 54 || file[0] != 'B' || file[1] != 'M' || u16(28) != 24 || u32(30) != 0)
-    throw std::runtime_error(path + " is not a 24-bit uncompressed BMP");
-  Bmp bmp;
-  bmp.width = static_cast<int>(u32(18));
-  bmp.height = static_cast<int>(u32(22));
-  const std::size_t rowSize = (static_cast<std::size_t>(bmp.width) * 3 + 3) & ~std::size_t{3};
-  if (bmp.width <= 0 || bmp.height <= 0 || u32(10) + rowSize * bmp.height > file.size())
-    throw std::runtime_error(path + " has a bad size");
-  bmp.pixels.reserve(static_cast<std::size_t>(bmp.width) * bmp.height);
-  for (int y = 0; y < bmp.height; ++y) {
-    const std::size_t row = u32(10) + rowSize * static_cast<std::size_t>(bmp.height - 1 - y);
-    for (int x = 0; x < bmp.width; ++x) {
-      const std::size_t at = row + 3 * static_cast<std::size_t>(x);
-      bmp.pixels.push_back({file[at + 2], file[at + 1], file[at]});
-    }
-  }
+  const testsupport::BmpImage image = testsupport::ReadBmp(path);
+  Bmp bmp{image.width, image.height, {}};
+  bmp.pixels.reserve(image.pixels.size());
+  for (std::uint32_t c : image.pixels) bmp.pixels.push_back({c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF});
   return bmp;
 }
 
