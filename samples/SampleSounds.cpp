@@ -15,7 +15,7 @@ constexpr std::uint32_t ChordRate = 22050;
 // A quarter of a second at 440 Hz, 8-bit mono.
 Bytes BeepEntry() {
   Bytes beep = SineSamples(2000, 440.0 / BeepRate);
-  return SoundEntry(MakeVoc({VocTextBlock("Sample beep: 440 Hz, a quarter of a second"),
+  return WithEntryHeader(MakeVoc({VocTextBlock("Sample beep: 440 Hz, a quarter of a second"),
                              VocSoundBlock(BeepTimeConstant, beep), VocTerminator()}));
 }
 
@@ -29,7 +29,7 @@ Bytes ChordEntry() {
     interleaved.push_back(left[i]);
     interleaved.push_back(right[i]);
   }
-  return SoundEntry(MakeVoc({VocFormatSoundBlock({ChordRate, 8, 2, 0}, interleaved), VocTerminator()}));
+  return WithEntryHeader(MakeVoc({VocFormatSoundBlock({ChordRate, 8, 2, 0}, interleaved), VocTerminator()}));
 }
 
 }  // namespace

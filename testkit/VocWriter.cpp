@@ -8,7 +8,6 @@ namespace testkit {
 namespace {
 
 constexpr unsigned kVocVersion = 0x010A;
-constexpr std::size_t kEntryHeaderSize = 16;
 
 }  // namespace
 
@@ -60,12 +59,6 @@ Bytes VocFormatSoundBlock(const VocFormat& format, const Bytes& samples) {
 Bytes MakeVoc(const std::vector<Bytes>& blocks, unsigned firstBlockOffset) {
   Bytes out = VocHeader(firstBlockOffset);
   for (const Bytes& block : blocks) PutBytes(out, block);
-  return out;
-}
-
-Bytes SoundEntry(const Bytes& voc) {
-  Bytes out(kEntryHeaderSize, 0);
-  PutBytes(out, voc);
   return out;
 }
 

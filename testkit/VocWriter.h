@@ -46,9 +46,6 @@ Bytes VocFormatSoundBlock(const VocFormat& format, const Bytes& samples);  // ty
 // Header followed by the blocks as given (add VocTerminator() yourself).
 Bytes MakeVoc(const std::vector<Bytes>& blocks, unsigned firstBlockOffset = kVocHeaderSize);
 
-// A sound entry of an archive: the 16-byte entry header, then the VOC.
-Bytes SoundEntry(const Bytes& voc);
-
 // n 8-bit unsigned samples of a sine wave around 128.
 Bytes SineSamples(std::size_t count, double cyclesPerSample, double amplitude = 100.0);
 

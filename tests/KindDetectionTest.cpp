@@ -9,6 +9,7 @@
 #include "LbxWriter.h"
 #include "PictureWriter.h"
 #include "TestSupport.h"
+#include "VocWriter.h"
 
 namespace {
 
@@ -25,14 +26,9 @@ Bytes RecordTable(unsigned count, unsigned size, std::size_t total) {
 
 // A sound entry: 16 header bytes, then a VOC file whose only block is the terminator.
 Bytes SoundEntry(bool withTerminator) {
-  Bytes voc = testkit::FromText("Creative Voice File\x1A");
-  testkit::PutU16LE(voc, 26);
-  testkit::PutU16LE(voc, 0x010A);
-  testkit::PutU16LE(voc, 0x1129);
+  Bytes voc = testkit::VocHeader(testkit::kVocHeaderSize);
   if (withTerminator) testkit::PutU8(voc, 0);
-  Bytes entry(16, 0);
-  testkit::PutBytes(entry, voc);
-  return entry;
+  return testkit::WithEntryHeader(voc);
 }
 
 bool AnyFileStartsWith(const std::string& folder, const std::string& prefix) {

@@ -10,7 +10,7 @@
 using testkit::Bytes;
 using testkit::MakeLbx;
 using testkit::MakeVoc;
-using testkit::SoundEntry;
+using testkit::WithEntryHeader;
 using testkit::VocBlock;
 using testkit::VocBlockWithLength;
 using testkit::VocFormat;
@@ -37,7 +37,7 @@ RunResult Extract(const TempDir& dir, const std::vector<Bytes>& entries) {
 }
 
 RunResult ExtractVoc(const TempDir& dir, const std::vector<Bytes>& blocks) {
-  return Extract(dir, {SoundEntry(MakeVoc(blocks))});
+  return Extract(dir, {WithEntryHeader(MakeVoc(blocks))});
 }
 
 struct WavFields {
@@ -183,8 +183,8 @@ TEST(VocToWav, WalkStartsAtTheFirstBlockOffsetAndEndsAtTheTerminator) {
   TempDir dir;
   // A terminator first: nothing to write. An offset of 30 skips four bytes
   // that would otherwise read as a terminator.
-  RunResult run = Extract(dir, {SoundEntry(MakeVoc({VocTerminator(), VocTextBlock("never")})),
-                                SoundEntry(MakeVoc({VocTextBlock("moved"), VocTerminator()}, 30))});
+  RunResult run = Extract(dir, {WithEntryHeader(MakeVoc({VocTerminator(), VocTextBlock("never")})),
+                                WithEntryHeader(MakeVoc({VocTextBlock("moved"), VocTerminator()}, 30))});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(ListFiles(dir.Path()), (Names{"DATA.LBX", "DATA_001_000.txt"}));
   EXPECT_EQ(testsupport::ReadText(dir / "DATA_001_000.txt"), "moved");
@@ -194,7 +194,7 @@ TEST(VocToWav, VocWithoutTerminatorRunsOnIntoTheNextEntry) {
   // Entry 1 reads as a text block and a terminator; it is also copied itself.
   const Bytes next = Concat(VocTextBlock("next"), VocTerminator());
   TempDir dir;
-  RunResult run = Extract(dir, {SoundEntry(MakeVoc({VocTextBlock("first")})), next});
+  RunResult run = Extract(dir, {WithEntryHeader(MakeVoc({VocTextBlock("first")})), next});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(ListFiles(dir.Path()), (Names{"DATA.LBX", "DATA_000_000.txt", "DATA_000_001.txt", "DATA_001.zun"}));
   EXPECT_EQ(testsupport::ReadText(dir / "DATA_000_001.txt"), "next");
@@ -280,7 +280,7 @@ TEST(VocToWav, VocMadeBySoxComesOutWithTheSourceSamples) {
   Shell("cd '" + dir.Path() + "' && sox -n -r 8000 -b 8 -c 1 tone.wav synth 0.1 sine 440 && sox tone.wav tone.voc",
         &status);
   ASSERT_EQ(status, 0) << "sox could not make the test sound";
-  RunResult run = Extract(dir, {SoundEntry(ReadBytes(dir / "tone.voc"))});
+  RunResult run = Extract(dir, {WithEntryHeader(ReadBytes(dir / "tone.voc"))});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   ASSERT_TRUE(FileExists(dir / "DATA_000_000.wav"));
   EXPECT_EQ(Soxi("-r", dir / "DATA_000_000.wav"), "8000");
