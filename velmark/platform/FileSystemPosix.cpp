@@ -2,13 +2,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "FileSystem.h"
+#include "Paths.h"
 
 namespace fs = std::filesystem;
 
@@ -28,15 +28,11 @@ bool RenameFile(const std::string& from, const std::string& to, std::string& err
 bool DeleteFile(const std::string& name) { return std::remove(name.c_str()) == 0; }
 
 std::vector<std::string> FindFilesNoCase(const std::string& folder, const std::string& name) {
-  auto fold = [](std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-  };
   std::vector<std::string> found;
   std::error_code error;
   for (const auto& item : fs::directory_iterator(folder.empty() ? "." : folder, error)) {
     const std::string entry = item.path().filename().string();
-    if (fold(entry) == fold(name) && item.is_regular_file(error)) found.push_back(folder + entry);
+    if (SameFileNameNoCase(entry, name) && item.is_regular_file(error)) found.push_back(folder + entry);
   }
   std::sort(found.begin(), found.end(), [&](const std::string& a, const std::string& b) {
     bool aExact = a == folder + name, bExact = b == folder + name;

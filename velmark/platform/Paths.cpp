@@ -1,6 +1,15 @@
 #include "Paths.h"
 
+#include <algorithm>
+#include <cctype>
+
 bool IsPathSeparator(char c) { return c == '\\' || c == ':' || c == '/'; }
+
+bool SameFileNameNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <string>
 
 bool IsPathSeparator(char c);
+// Whether two file names are the same without regard to letter case (A-Z, a-z).
+bool SameFileNameNoCase(const std::string& a, const std::string& b);
 
 // The text behind the last separator.
 std::string ExtractFileName(const std::string& path);

@@ -4,13 +4,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
 
+#include "FileSystem.h"
+#include "Paths.h"
 #include "Process.h"
 
 extern char** environ;
@@ -19,17 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 // The names a program may go by: as given, and without a ".exe" ending.
 std::vector<std::string> ProgramNames(const std::string& name) {
   std::vector<std::string> names{name};
   const std::string exe = ".exe";
-  if (name.size() > exe.size() && EqualNoCase(name.substr(name.size() - exe.size()), exe))
+  if (name.size() > exe.size() && SameFileNameNoCase(name.substr(name.size() - exe.size()), exe))
     names.push_back(name.substr(0, name.size() - exe.size()));
   return names;
 }
@@ -41,18 +36,11 @@ bool IsExecutableFile(const fs::path& path) {
 
 // The program in a folder, matched without regard to case; an exact match is preferred.
 std::string FindInFolder(const fs::path& folder, const std::string& name) {
-  const std::vector<std::string> names = ProgramNames(name);
-  for (const std::string& candidate : names)
-    if (IsExecutableFile(folder / candidate)) return (folder / candidate).string();
-  std::error_code error;
-  std::vector<std::string> found;
-  for (const auto& item : fs::directory_iterator(folder, error)) {
-    const std::string entry = item.path().filename().string();
-    for (const std::string& candidate : names)
-      if (EqualNoCase(entry, candidate) && IsExecutableFile(item.path())) found.push_back(item.path().string());
-  }
-  std::sort(found.begin(), found.end());
-  return found.empty() ? std::string() : found.front();
+  const std::string prefix = folder.string() + (folder.string().ends_with('/') ? "" : "/");
+  for (const std::string& candidate : ProgramNames(name))
+    for (const std::string& path : FindFilesNoCase(prefix, candidate))
+      if (IsExecutableFile(path)) return path;
+  return "";
 }
 
 fs::path OwnFolder() {
