@@ -96,7 +96,7 @@ TEST(MusicExport, SecondRunGivesTheSameFilesAndReplacesStaleOnes) {
   ASSERT_EQ(RunVelmark({"MUSIC.LBX"}, dir.Path()).exitCode, 0);
   const Bytes first = ReadBytes(dir / "MUSIC_000.mid");
   WriteBytes(dir / "MUSIC_001.mid", FromText("stale"));
-  WriteBytes(dir / "TEMP.MID", FromText("stale scratch"));
+  WriteBytes(dir / "Temp.MID", FromText("stale scratch"));
 
   auto again = RunVelmark({"MUSIC.LBX"}, dir.Path());
   ASSERT_EQ(again.exitCode, 0) << again.err;
@@ -146,7 +146,7 @@ TEST_F(LonelyVelmark, ConverterThatLeavesNoMidiIsAFailureNamingBothFiles) {
   WriteScript(dir / "bin/SeqConv", "exit 255");  // any letter case will do
   auto run = Extract();
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("Cannot move the converted music \"Temp.mid\" to \"MUSIC_000.mid\". No such file"),
+  EXPECT_NE(run.err.find("Cannot move the converted music \"Temp.MID\" to \"MUSIC_000.mid\". No such file"),
             std::string::npos)
       << run.err;
 }

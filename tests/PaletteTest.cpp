@@ -1,7 +1,7 @@
 // The built-in colour table.
 #include <gtest/gtest.h>
 
-#include "converters/Palette.h"
+#include "format/Palette.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "LbxWriter.h"
 #include "PictureWriter.h"
 #include "TestSupport.h"
-#include "archive/LBXClasses.h"
-#include "converters/Palette.h"
-#include "converters/PictureDecoder.h"
+#include "format/ELBXException.h"
+#include "format/Palette.h"
+#include "format/Picture.h"
 #include "platform/Bitmap.h"
 
 namespace {
@@ -509,43 +509,45 @@ TEST(PictureExport, MalformedPicturesEndCleanly) {
 // The decoder straight on frames held in buffers of exactly their size, so that a
 // read past a frame's end is a memory fault in the sanitizer build. Every prefix of
 // a valid frame draws a part of what the whole frame draws and nothing else.
+TPicture PictureWithThreshold(unsigned plainThreshold) {
+  TPicture picture;
+  picture.Colors = BuildColorTable();
+  picture.PlainRunThreshold = plainThreshold;
+  return picture;
+}
+
 TEST(FrameDecoder, PrefixesOfAFrameDrawPartOfIt) {
-  const TColorTable colors = BuildColorTable();
+  const TPicture picture = PictureWithThreshold(255);
   CodeSource codes(5, CodeRange(0, 255));
   for (ColumnMode mode : {ColumnMode::Plain, ColumnMode::Runs}) {
     const Bytes whole = testkit::EncodeFrame(Frame(0, codes.Columns(6, 9, 10), mode), 255);
-    TBitmap full;
-    full.SetSize(6, 8);
-    full.Fill(kMagenta);
-    TFrameDecoder(full, colors, 255).DrawFrame(whole.data(), whole.size());
+    TPictureCanvas full(6, 8);
+    DrawPictureFrame(full, picture, whole, 0);
 
     for (std::size_t size = 1; size < whole.size(); ++size) {
       const std::vector<std::uint8_t> prefix(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
-      TBitmap part;
-      part.SetSize(6, 8);
-      part.Fill(kMagenta);
-      TFrameDecoder(part, colors, 255).DrawFrame(prefix.data(), prefix.size());
-      for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 6; ++x)
-          if (part.Pixel(x, y) != kMagenta) {
-            ASSERT_EQ(part.Pixel(x, y), full.Pixel(x, y)) << "prefix of " << size << " bytes at " << x << "," << y;
+      TPictureCanvas part(6, 8);
+      DrawPictureFrame(part, picture, prefix, 0);
+      for (unsigned y = 0; y < 8; ++y)
+        for (unsigned x = 0; x < 6; ++x)
+          if (part.DrawnRow(y)[x]) {
+            ASSERT_TRUE(full.DrawnRow(y)[x]) << "prefix of " << size << " bytes at " << x << "," << y;
+            ASSERT_EQ(part.CodeRow(y)[x], full.CodeRow(y)[x]) << "prefix of " << size << " bytes at " << x << "," << y;
           }
     }
   }
 }
 
 TEST(FrameDecoder, RandomBytesNeverReadPastTheFrame) {
-  const TColorTable colors = BuildColorTable();
   std::minstd_rand random(17);
   const std::uint8_t modes[] = {0x00, 0x80, 0xFF};
   for (int round = 0; round < 3000; ++round) {
     std::vector<std::uint8_t> frame(1 + random() % 24);
     for (std::uint8_t& byte : frame) byte = static_cast<std::uint8_t>(random());
     if (frame.size() > 1) frame[1] = modes[random() % 3];
-    TBitmap bitmap;
-    bitmap.SetSize(4, 6);
+    TPictureCanvas canvas(4, 6);
     try {
-      TFrameDecoder(bitmap, colors, static_cast<unsigned>(random() % 300)).DrawFrame(frame.data(), frame.size());
+      DrawPictureFrame(canvas, PictureWithThreshold(static_cast<unsigned>(random() % 300)), frame, 0);
     } catch (const ELBXException& refused) {
       EXPECT_STREQ(refused.what(), "Unrecognized RLE value");
     }

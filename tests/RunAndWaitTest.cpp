@@ -1,7 +1,7 @@
 // Running a child program and judging how it ended.
 #include <gtest/gtest.h>
 
-#include "driver/ProcessUtils.h"
+#include "platform/ProcessUtils.h"
 #include "platform/Exception.h"
 #include "platform/Process.h"
 

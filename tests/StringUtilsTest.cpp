@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "driver/StringUtils.h"
+#include "format/StringUtils.h"
 
 struct PadCase {
   std::string text, filler;

@@ -12,8 +12,8 @@
 #include "LbxWriter.h"
 #include "TerrainWriter.h"
 #include "TestSupport.h"
-#include "converters/Palette.h"
-#include "driver/StringUtils.h"
+#include "format/Palette.h"
+#include "format/StringUtils.h"
 #include "platform/Bitmap.h"
 
 using testkit::Bytes;

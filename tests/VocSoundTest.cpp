@@ -5,7 +5,9 @@
 #include "LbxWriter.h"
 #include "TestSupport.h"
 #include "VocWriter.h"
-#include "converters/WavVocHeaders.h"
+#include "format/ByteReader.h"
+#include "format/Voc.h"
+#include "platform/Streams.h"
 
 using testkit::Bytes;
 using testkit::MakeLbx;
@@ -249,29 +251,62 @@ TEST(VocToWav, VocCutShortFailsWithReadErrorKeepingWhatWasWritten) {
   }
 }
 
-TEST(SplitVocFile, SignatureMismatchInAnyByteWritesNothingAndReturnsFalse) {
-  TempDir dir;
-  const Bytes voc = MakeVoc({VocTextBlock("text"), VocTerminator()});
-  const Bytes junk = testkit::FromText("junk in front");
-  testkit::WriteBytes(dir / "GOOD.BIN", Concat(junk, voc));
-  EXPECT_TRUE(SplitVocFile(dir / "GOOD.BIN", dir / "OUT.voc", static_cast<std::int32_t>(junk.size())));
-  EXPECT_TRUE(FileExists(dir / "OUT_000.txt"));
+// The block walk on bytes in memory, no file written.
+std::vector<std::string> WalkVoc(const Bytes& voc) {
+  std::vector<std::string> blocks;
+  TVocReader reader(voc);
+  TVocBlock block;
+  while (reader.Next(block))
+    blocks.push_back((block.Kind == TVocBlockKind::Sound ? "sound " + std::to_string(block.Format.SampleRate) + " "
+                                                         : std::string("text ")) +
+                     std::string(block.Data.begin(), block.Data.end()));
+  return blocks;
+}
 
+TEST(VocReader, SignatureMismatchInAnyByteGivesNoBlocks) {
+  const Bytes voc = MakeVoc({VocTextBlock("text"), VocTerminator()});
+  EXPECT_TRUE(TVocReader(voc).HasSignature());
+  EXPECT_EQ(WalkVoc(voc), std::vector<std::string>{"text text"});
   for (std::size_t at = 0; at < 20; ++at) {
-    TempDir other;
     Bytes bent = voc;
     bent[at] ^= 0x20;
-    testkit::WriteBytes(other / "BAD.BIN", Concat(junk, bent));
-    EXPECT_FALSE(SplitVocFile(other / "BAD.BIN", other / "OUT.voc", static_cast<std::int32_t>(junk.size()))) << at;
-    EXPECT_EQ(ListFiles(other.Path()), Names{"BAD.BIN"}) << at;
+    EXPECT_FALSE(TVocReader(bent).HasSignature()) << at;
+    EXPECT_TRUE(WalkVoc(bent).empty()) << at;
   }
 }
 
-TEST(SplitVocFile, TerminatorFirstReturnsTrueWithoutFiles) {
-  TempDir dir;
-  testkit::WriteBytes(dir / "EMPTY.VOC", MakeVoc({VocTerminator()}));
-  EXPECT_TRUE(SplitVocFile(dir / "EMPTY.VOC", dir / "OUT.voc", 0));
-  EXPECT_EQ(ListFiles(dir.Path()), Names{"EMPTY.VOC"});
+TEST(VocReader, BlocksComeInOrderWithTheirRatesAndBytes) {
+  EXPECT_TRUE(WalkVoc(MakeVoc({VocTerminator()})).empty());
+  const Bytes voc = MakeVoc({VocSoundBlock(156, testkit::FromText("abc")), VocTextBlock("t"),
+                             VocFormatSoundBlock({22050, 8, 1, 0}, testkit::FromText("xy")), VocTerminator()});
+  EXPECT_EQ(WalkVoc(voc), (std::vector<std::string>{"sound 10000 abc", "text t", "sound 22050 xy"}));
+}
+
+TEST(VocReader, HeaderCutShortIsAReadError) {
+  const Bytes voc = MakeVoc({VocTerminator()});
+  EXPECT_THROW(TVocReader(Bytes(voc.begin(), voc.begin() + 25)), EReadError);
+}
+
+TEST(WavHeader, WrittenToMemoryWithTheFormatsNumbers) {
+  TMemorySink sink;
+  TWavFormat format;
+  format.Channels = 2;
+  format.SampleRate = 44100;
+  format.ByteRate = 176400;
+  format.BlockAlign = 4;
+  format.BitsPerSample = 16;
+  format.SampleCount = 3;
+  WriteWavHeader(sink, format, 12);
+  ASSERT_EQ(sink.Data.size(), WavHeaderSize);
+  EXPECT_EQ(std::string(sink.Data.begin(), sink.Data.begin() + 4), "RIFF");
+  EXPECT_EQ(U32At(sink.Data, 4), 12u + 50u);
+  EXPECT_EQ(U16At(sink.Data, 22), 2u);
+  EXPECT_EQ(U32At(sink.Data, 24), 44100u);
+  EXPECT_EQ(U32At(sink.Data, 28), 176400u);
+  EXPECT_EQ(U16At(sink.Data, 32), 4u);
+  EXPECT_EQ(U16At(sink.Data, 34), 16u);
+  EXPECT_EQ(U32At(sink.Data, 46), 3u);
+  EXPECT_EQ(U32At(sink.Data, 54), 12u);
 }
 
 TEST(VocToWav, VocMadeBySoxComesOutWithTheSourceSamples) {

@@ -1,7 +1,10 @@
 // Choosing an entry's exporter by the kind tag at the end of its output name,
 // and the exporters that copy entry bytes unchanged.
-#include "FileUtils.h"
-#include "LBXClasses.h"
+#include <algorithm>
+
+#include "archive/FileUtils.h"
+#include "archive/LBXClasses.h"
+#include "archive/OutputFile.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -10,6 +13,10 @@ namespace {
 bool IsExemptMusic(const std::string& fileNamePart) {
   return fileNamePart == "MUSIC_062.xmi" || fileNamePart == "MUSIC_078.xmi";
 }
+
+// Entries up to this size are copied straight from the archive's view when it is
+// open anyway; larger ones go through the stream, piece by piece.
+constexpr std::int64_t CopyFromViewLimit = 64 * 1024 * 1024;
 
 }  // namespace
 
@@ -32,16 +39,20 @@ void TLBXFileContents::SaveToFile(const std::string& FileName) {
   }
 }
 
-std::unique_ptr<TFileStream> TLBXFileContents::OpenEntry(std::int64_t skip) const {
-  auto archive = std::make_unique<TFileStream>(LBXFile->FileName, TFileMode::OpenRead);
-  archive->Seek(static_cast<std::int64_t>(Offset) + skip);
-  return archive;
-}
-
 void TLBXFileContents::SaveBytes(const std::string& FileName, std::int64_t skip, std::int64_t Count) {
-  std::unique_ptr<TFileStream> archive = OpenEntry(skip);
+  TFileStream& archive = LBXFile->Stream();
+  if (LBXFile->HasView() && Count <= CopyFromViewLimit) {
+    const std::span<const std::uint8_t> onward = BytesOnward();
+    const std::size_t start = static_cast<std::size_t>(std::min<std::int64_t>(skip, onward.size()));
+    const std::size_t length = static_cast<std::size_t>(std::max<std::int64_t>(Count, 0));
+    if (onward.size() - start >= length) {
+      SaveBytesToFile(FileName, onward.subspan(start, length));
+      return;
+    }
+  }
+  archive.Seek(static_cast<std::int64_t>(Offset) + skip);
   TFileStream output(FileName, TFileMode::Create);
-  CopyStream(*archive, output, Count);
+  CopyStream(archive, output, Count);
 }
 
 void TLBXFileContents::SaveWithoutHeader(const std::string& FileName) { SaveBytes(FileName, 16, Size - 16); }

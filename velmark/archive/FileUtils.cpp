@@ -1,4 +1,4 @@
-#include "FileUtils.h"
+#include "archive/FileUtils.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,29 +1,9 @@
-#include "LBXClasses.h"
+#include "archive/LBXClasses.h"
 
 #include <algorithm>
 
-#include "driver/StringUtils.h"
-#include "platform/Paths.h"
-
-namespace {
-
-constexpr std::uint32_t LBXSignature = 0xFEAD;
-// Offsets are signed 32-bit numbers; larger values cannot address an archive.
-constexpr std::uint32_t LargestOffset = 0x7FFFFFFF;
-
-std::string EntryBaseName(const std::string& archiveName, std::int32_t index) {
-  return StripFileExt(archiveName) + "_" + PadLeft(std::to_string(index), "0", 3);
-}
-
-std::int32_t ReadOffset(TStream& archive, const std::string& archiveName, const std::string& what) {
-  std::uint32_t offset = archive.ReadU32();
-  if (offset > LargestOffset)
-    throw ELBXException("'" + archiveName + "' contains '" + what + "' with an offset " +
-                        std::to_string(offset) + " beyond the largest offset " + std::to_string(LargestOffset));
-  return static_cast<std::int32_t>(offset);
-}
-
-}  // namespace
+#include "format/LbxDirectory.h"
+#include "format/StringUtils.h"
 
 TLBXFileContents::TLBXFileContents(TLBXFile* Owner) : LBXFile(Owner) {}
 
@@ -32,6 +12,17 @@ TLBXFileContents::~TLBXFileContents() {
   auto& list = LBXFile->Contents;
   auto slot = std::find(list.begin(), list.end(), this);
   if (slot != list.end()) list.erase(slot);
+}
+
+std::span<const std::uint8_t> TLBXFileContents::BytesOnward() const {
+  const std::span<const std::uint8_t> archive = LBXFile->View();
+  const std::size_t start = std::min(static_cast<std::size_t>(Offset), archive.size());
+  return archive.subspan(start);
+}
+
+std::span<const std::uint8_t> TLBXFileContents::Bytes() const {
+  const std::span<const std::uint8_t> onward = BytesOnward();
+  return onward.first(std::min(static_cast<std::size_t>(Size), onward.size()));
 }
 
 TLBXFile::TLBXFile(std::string FileName) : FileName(std::move(FileName)) {}
@@ -44,37 +35,45 @@ TLBXFileContents* TLBXFile::Adopt(std::unique_ptr<TLBXFileContents> entry) {
 }
 
 void TLBXFile::Clear() {
-  while (Count() > 0) delete Contents.front();  // each entry takes itself out of the list
+  // The list is emptied before the entries go, so that none has to look for
+  // itself in it: clearing takes time in proportion to the entries.
+  std::vector<TLBXFileContents*> entries;
+  entries.swap(Contents);
+  for (TLBXFileContents* entry : entries) delete entry;
+}
+
+TFileStream& TLBXFile::Stream() const {
+  if (!stream_) throw Exception("The archive " + FileName + " has not been opened");
+  return *stream_;
+}
+
+std::span<const std::uint8_t> TLBXFile::View() const {
+  std::span<const std::uint8_t> bytes = Stream().View();
+  viewed_ = true;
+  return bytes;
 }
 
 void TLBXFile::ReadDirectory(bool DetectKinds) {
   Clear();
-  TFileStream archive(FileName, TFileMode::OpenRead);
+  viewed_ = false;
+  stream_ = std::make_unique<TFileStream>(FileName, TFileMode::OpenRead);
 
-  const std::uint16_t count = archive.ReadU16();
-  if (archive.ReadU32() != LBXSignature)
-    throw ELBXException(FileName + " bytes 3-6 were not the expected LBX signature $ADFE0000");
-  archive.ReadU16();  // not interpreted
+  std::vector<std::uint8_t> head(
+      static_cast<std::size_t>(std::min<std::int64_t>(stream_->Size(), MaxLbxDirectorySize)));
+  stream_->Seek(0);
+  stream_->ReadBuffer(head.data(), head.size());
+  const TLbxDirectory directory = DecodeLbxDirectory(head, FileName);
+  reserved_ = directory.Reserved;
 
-  for (std::int32_t i = 0; i < count; ++i) {
+  Contents.reserve(directory.Entries.size());
+  for (std::size_t i = 0; i < directory.Entries.size(); ++i) {
     TLBXFileContents* entry = Adopt(std::make_unique<TLBXFileContents>(this));
-    entry->FileName = EntryBaseName(FileName, i);
+    entry->FileName = EntryBaseName(FileName, static_cast<std::int32_t>(i));
+    entry->Offset = directory.Entries[i].Offset;
+    entry->Size = directory.Entries[i].Size;
   }
-  for (TLBXFileContents* entry : Contents) entry->Offset = ReadOffset(archive, FileName, entry->FileName);
-  std::int32_t following = ReadOffset(archive, FileName, "end of archive");
-
-  for (std::int32_t i = count - 1; i >= 0; --i) {
+  for (std::int32_t i = 0; i < Count(); ++i) {
     TLBXFileContents* entry = Items(i);
-    if (entry->Offset > following)
-      throw ELBXException("'" + FileName + "' contains '" + entry->FileName + "' with an offset " +
-                          std::to_string(entry->Offset) + " past its ending " + std::to_string(following));
-    entry->Size = following - entry->Offset;
-    following = entry->Offset;
-  }
-
-  for (std::int32_t i = 0; i < count; ++i) {
-    TLBXFileContents* entry = Items(i);
-    entry->FileName += DetectKinds ? DetectKindTag(archive, FileName, i, entry->Offset, entry->Size)
-                                   : DefaultKindTag;
+    entry->FileName += DetectKinds ? DetectKindTag(entry->BytesOnward(), entry->Size, FileName, i) : DefaultKindTag;
   }
 }

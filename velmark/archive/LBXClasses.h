@@ -1,32 +1,22 @@
-// The archive model: one LBX archive and its entries.
-//
-// LBX archive, little-endian:
-//   0        u16  entry count N
-//   2        u32  signature 0x0000FEAD (bytes AD FE 00 00)
-//   6        u16  not interpreted
-//   8        u32  absolute offset of each entry, N of them
-//   8 + 4N   u32  end offset, just behind the last entry
-//   ...      entry data, reached only through the offsets
-// Entry i runs from its offset to the next one (the end offset for the last).
+// The archive model: one LBX archive and its entries. The archive file stays
+// open for reading (writers refused) from ReadDirectory until the archive
+// object goes; its bytes are read through a view of the whole file, or, for
+// entries copied unchanged, through the stream in large pieces.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "platform/Exception.h"
+#include "format/ELBXException.h"
+#include "format/KindDetection.h"
 #include "platform/Streams.h"
-
-// Malformed archive data: a broken directory, picture or record table.
-class ELBXException : public Exception {
-  using Exception::Exception;
-};
 
 class TLBXFile;
 
-// One entry of an archive. Every export reopens the archive by its path,
-// reads the entry's bytes and closes the archive again before returning.
+// One entry of an archive.
 class TLBXFileContents {
  public:
   explicit TLBXFileContents(TLBXFile* Owner);
@@ -50,9 +40,13 @@ class TLBXFileContents {
   void SaveWithoutHeader(const std::string& FileName);
   void SaveXmiAsMidi(const std::string& FileName);
 
+  // The archive's bytes from the entry's first byte to the end of the file
+  // (fewer than Size when the file ends early).
+  std::span<const std::uint8_t> BytesOnward() const;
+  // The entry's own bytes, as far as the file holds them.
+  std::span<const std::uint8_t> Bytes() const;
+
  private:
-  // Opens the owning archive for reading, positioned at Offset + skip.
-  std::unique_ptr<TFileStream> OpenEntry(std::int64_t skip = 0) const;
   // Writes Count bytes of the entry, starting skip bytes in, to FileName.
   void SaveBytes(const std::string& FileName, std::int64_t skip, std::int64_t Count);
 };
@@ -65,16 +59,25 @@ class TLBXFile {
   TLBXFile(const TLBXFile&) = delete;
   TLBXFile& operator=(const TLBXFile&) = delete;
 
-  const std::string FileName;  // the path as given; exporters reopen the archive by it
+  const std::string FileName;  // the path as given
 
   std::int32_t Count() const { return static_cast<std::int32_t>(Contents.size()); }
   TLBXFileContents* Items(std::int32_t Index) const { return Contents.at(static_cast<std::size_t>(Index)); }
 
   // Destroys every entry, first to last.
   void Clear();
-  // Replaces the entries by those in the archive's directory, each tagged by
-  // its kind (DetectKinds) or with the default tag ".zun".
+  // Opens the archive and replaces the entries by those in its directory, each
+  // tagged by its kind (DetectKinds) or with the default tag ".zun".
   void ReadDirectory(bool DetectKinds);
+
+  // The header's uninterpreted word, as ReadDirectory found it.
+  std::uint16_t Reserved() const { return reserved_; }
+  // The open archive file; ReadDirectory opens it.
+  TFileStream& Stream() const;
+  // The whole archive file's bytes; the first call maps them.
+  std::span<const std::uint8_t> View() const;
+  // Whether View has been called (and the bytes are at hand without more reading).
+  bool HasView() const { return viewed_; }
 
  private:
   friend class TLBXFileContents;
@@ -82,11 +85,7 @@ class TLBXFile {
   TLBXFileContents* Adopt(std::unique_ptr<TLBXFileContents> entry);
   // The entries; the archive frees them through Clear, never through the list.
   std::vector<TLBXFileContents*> Contents;
+  std::unique_ptr<TFileStream> stream_;
+  std::uint16_t reserved_ = 0;
+  mutable bool viewed_ = false;
 };
-
-// Default kind tag: an entry of no recognised kind, and every entry in raw mode.
-inline const std::string DefaultKindTag = ".zun";
-
-// The kind tag that the entry's bytes call for, read through the open archive.
-std::string DetectKindTag(TStream& Archive, const std::string& ArchiveName, std::int32_t Index,
-                          std::int32_t Offset, std::int32_t Size);

@@ -1,4 +1,4 @@
-// A true-colour bitmap with a canvas for text, saved as a BMP file.
+// A true-colour bitmap with a canvas for text.
 // A new bitmap, and every pixel that a resize adds, is white.
 #pragma once
 
@@ -17,7 +17,6 @@ constexpr unsigned GreenOf(TColor c) { return (c >> 8) & 0xFF; }
 constexpr unsigned BlueOf(TColor c) { return (c >> 16) & 0xFF; }
 
 constexpr TColor clWhite = MakeColor(255, 255, 255);
-constexpr TColor clBlack = MakeColor(0, 0, 0);
 
 class TBitmap;
 
@@ -53,7 +52,7 @@ class TBitmap {
   void SetWidth(int width) { SetSize(width, height_); }
   void SetHeight(int height) { SetSize(width_, height); }
   // Keeps the pixels of the area both sizes share. A bitmap larger than
-  // MaxBitmapBytes, as a 24-bit image, cannot be created: Exception.
+  // MaxBitmapBytes, at the bytes a pixel it holds, cannot be created: Exception.
   void SetSize(int width, int height);
 
   // Points outside the bitmap are ignored.
@@ -61,9 +60,6 @@ class TBitmap {
   // White for points outside the bitmap.
   TColor Pixel(int x, int y) const;
   void Fill(TColor color);
-
-  // Writes a 24-bit BMP file, creating or replacing it.
-  void SaveToFile(const std::string& fileName) const;
 
   TCanvas Canvas;
 

@@ -22,6 +22,3 @@ class TDirSearch {
   struct TState;
   std::unique_ptr<TState> state_;
 };
-
-// Whether a name matches a pattern with "*" and "?", without regard to letter case.
-bool MatchesWildcard(const std::string& name, const std::string& pattern);

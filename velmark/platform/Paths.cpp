@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-bool IsPathSeparator(char c) { return c == '\\' || c == ':' || c == '/'; }
-
 bool SameFileNameNoCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -12,6 +10,8 @@ bool SameFileNameNoCase(const std::string& a, const std::string& b) {
 }
 
 namespace {
+
+bool IsPathSeparator(char c) { return c == '\\' || c == ':' || c == '/'; }
 
 // Index of the first character of the file-name part.
 std::size_t NameStart(const std::string& path) {

@@ -4,7 +4,6 @@
 
 #include <string>
 
-bool IsPathSeparator(char c);
 // Whether two file names are the same without regard to letter case (A-Z, a-z).
 bool SameFileNameNoCase(const std::string& a, const std::string& b);
 

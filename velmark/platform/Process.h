@@ -11,13 +11,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class TChildProcess {
  public:
-  TChildProcess() = default;
-  ~TChildProcess() = default;
+  TChildProcess();
+  ~TChildProcess();
   TChildProcess(const TChildProcess&) = delete;
   TChildProcess& operator=(const TChildProcess&) = delete;
 
@@ -26,22 +27,24 @@ class TChildProcess {
   // Blocks until the child has ended; false when its state cannot be read (see LastError).
   bool WaitForExit();
 
-  // After WaitForExit: the exit code, or the signal that ended the child (0 when none).
+  // After WaitForExit: whether the child ended abnormally (killed, crashed) rather
+  // than by exiting; then EndingDescription says how, in the system's words
+  // ("signal 9 (Killed)"), otherwise ExitCode holds its exit code.
+  bool EndedAbnormally() const { return abnormal_; }
   std::uint32_t ExitCode() const { return exitCode_; }
-  int EndingSignal() const { return endingSignal_; }
+  const std::string& EndingDescription() const { return ending_; }
   // The system's error number of the last failed call.
   std::uint32_t LastError() const { return lastError_; }
 
  private:
-  long pid_ = -1;
+  struct TState;
+  std::unique_ptr<TState> state_;  // the system's handle of the running child
+  bool abnormal_ = false;
   std::uint32_t exitCode_ = 0;
-  int endingSignal_ = 0;
+  std::string ending_;
   std::uint32_t lastError_ = 0;
 };
 
 // The arguments of a command line: blanks separate them, double quotes group
 // blanks into one, a backslash before a double quote makes it literal.
 std::vector<std::string> SplitCommandLine(const std::string& CommandLine);
-
-// The system's description of a signal number.
-std::string SignalName(int signal);

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,9 +62,16 @@ class TFileStream : public TStream {
 
   const std::string& FileName() const { return fileName_; }
 
+  // The whole file's bytes as they are now, read-only, mapped into memory on the
+  // first call and kept until the stream closes. A file too large to map is
+  // read instead; one too large for memory fails with "Stream read error".
+  std::span<const std::uint8_t> View();
+
  private:
+  struct TView;
   std::string fileName_;
-  int handle_ = -1;
+  std::intptr_t handle_ = -1;
+  std::unique_ptr<TView> view_;
 };
 
 class TMemoryStream : public TStream {

@@ -1,4 +1,4 @@
-#include "ProcessUtils.h"
+#include "platform/ProcessUtils.h"
 
 #include "platform/Exception.h"
 #include "platform/Process.h"
@@ -16,9 +16,8 @@ void RunAndWait(const std::string& CommandLine) {
   if (!child.WaitForExit())
     throw Exception("Error checking to see if '" + CommandLine + "' had finished running, error code " +
                     std::to_string(child.LastError()));
-  if (child.EndingSignal() != 0)
-    throw Exception("Error returned from '" + CommandLine + "', ended by signal " +
-                    std::to_string(child.EndingSignal()) + " (" + SignalName(child.EndingSignal()) + ")");
+  if (child.EndedAbnormally())
+    throw Exception("Error returned from '" + CommandLine + "', ended by " + child.EndingDescription());
   if (!IsSuccess(child.ExitCode()))
     throw Exception("Error returned from '" + CommandLine + "', error code " + std::to_string(child.ExitCode()));
 }

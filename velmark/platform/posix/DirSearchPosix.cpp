@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "DirSearch.h"
-#include "Paths.h"
+#include "platform/DirSearch.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -25,8 +25,7 @@ bool IsPlainFile(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-}  // namespace
-
+// Whether a name matches a pattern with "*" and "?", without regard to letter case.
 bool MatchesWildcard(const std::string& name, const std::string& pattern) {
   // Greedy matching with one backtrack point for the last "*" seen.
   std::size_t n = 0, p = 0, starP = std::string::npos, starN = 0;
@@ -47,6 +46,8 @@ bool MatchesWildcard(const std::string& name, const std::string& pattern) {
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
 }
+
+}  // namespace
 
 struct TDirSearch::TState {
   std::vector<std::string> names;

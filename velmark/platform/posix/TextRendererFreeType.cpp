@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "Bitmap.h"
-#include "Exception.h"
+#include "platform/Bitmap.h"
+#include "platform/Exception.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Creative Voice (VOC) sound split into WAV and text files, one per block.
+// Creative Voice (VOC) sound, and the WAV files its sound blocks become.
 //
 // VOC header, 26 bytes, little-endian:
 //   0    20 bytes  "Creative Voice File" 0x1A
@@ -11,6 +11,8 @@
 //   5  text: L bytes
 //   9  sound: u32 sample rate, u8 bits, u8 channels, u16 codec (0), u32 reserved,
 //      L - 12 sample bytes
+// Only the terminator ends the walk: a VOC that lacks one runs on into whatever
+// bytes follow it.
 //
 // WAV file, 58 header bytes then the samples unchanged:
 //   0 "RIFF"  4 u32 n + 50  8 "WAVE"  12 "fmt "  16 u32 18  20 u16 1 (PCM)
@@ -20,9 +22,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <span>
 
-#include "platform/Streams.h"
+#include "format/ByteReader.h"
+#include "format/Sink.h"
 
 // The sound format that a WAV header states.
 struct TWavFormat {
@@ -37,15 +40,38 @@ struct TWavFormat {
 constexpr std::size_t WavHeaderSize = 58;
 
 // Writes the 58-byte WAV header for DataSize sample bytes of the given format.
-void WriteWavHeader(TStream& Dest, const TWavFormat& Format, std::uint32_t DataSize);
+void WriteWavHeader(TSink& Sink, const TWavFormat& Format, std::uint32_t DataSize);
 
 // The sample rate a type 1 block's time constant stands for: 1000000 / (256 - TC),
 // rounded to the nearest integer, ties to the even one.
 std::uint32_t SampleRateFromTimeConstant(std::uint8_t TimeConstant);
 
-// Writes every sound block of the VOC at StartOffset in InputPath as a WAV file
-// and every text block as a text file, named OutputName without its extension,
-// "_", a block number of at least three digits, and ".wav" or ".txt". Returns
-// false, writing nothing, when the VOC signature does not match; true once the
-// terminator block is reached. Unhandled blocks raise Exception.
-bool SplitVocFile(const std::string& InputPath, const std::string& OutputName, std::int32_t StartOffset);
+enum class TVocBlockKind { Sound, Text };
+
+struct TVocBlock {
+  TVocBlockKind Kind = TVocBlockKind::Text;
+  TWavFormat Format;                  // sound blocks
+  std::uint8_t TimeConstant = 0;      // type 1 sound blocks
+  std::uint8_t Type = 0;              // the block's type byte
+  std::uint32_t Length = 0;           // the sample or text bytes the block says it has
+  std::span<const std::uint8_t> Data; // those of them that are there (fewer when the bytes end early)
+};
+
+// Walks the blocks of one VOC, one after another.
+class TVocReader {
+ public:
+  // Bytes: the VOC from its first header byte on. A header cut short fails with
+  // "Stream read error".
+  explicit TVocReader(std::span<const std::uint8_t> Bytes);
+
+  // Whether the header carries the VOC signature; without it there are no blocks.
+  bool HasSignature() const { return signature_; }
+  // The next sound or text block; false at the terminator. A block type other
+  // than 0, 1, 5 or 9, a packed sound or a sound block shorter than its own
+  // sub-header raises Exception; a block header cut short, "Stream read error".
+  bool Next(TVocBlock& Block);
+
+ private:
+  TByteReader reader_;
+  bool signature_ = false;
+};

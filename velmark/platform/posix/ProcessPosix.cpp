@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <sstream>
 
-#include "FileSystem.h"
-#include "Paths.h"
-#include "Process.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
 
 extern char** environ;
 
@@ -99,7 +99,16 @@ std::vector<std::string> SplitCommandLine(const std::string& CommandLine) {
   return args;
 }
 
-std::string SignalName(int signal) { return strsignal(signal); }
+struct TChildProcess::TState {
+  pid_t Pid = -1;
+};
+
+TChildProcess::TChildProcess() : state_(std::make_unique<TState>()) {}
+
+// A child still running when its owner goes is waited for, so none is left behind as a zombie.
+TChildProcess::~TChildProcess() {
+  if (state_->Pid > 0) WaitForExit();
+}
 
 bool TChildProcess::Start(const std::string& CommandLine) {
   std::vector<std::string> args = SplitCommandLine(CommandLine);
@@ -123,7 +132,7 @@ bool TChildProcess::Start(const std::string& CommandLine) {
     lastError_ = static_cast<std::uint32_t>(error);
     return false;
   }
-  pid_ = pid;
+  state_->Pid = pid;
   return true;
 }
 
@@ -131,17 +140,18 @@ bool TChildProcess::WaitForExit() {
   int status = 0;
   pid_t done;
   do {
-    done = waitpid(static_cast<pid_t>(pid_), &status, 0);
+    done = waitpid(state_->Pid, &status, 0);
   } while (done < 0 && errno == EINTR);
   if (done < 0) {
     lastError_ = static_cast<std::uint32_t>(errno);
     return false;
   }
   if (WIFSIGNALED(status)) {
-    endingSignal_ = WTERMSIG(status);
+    abnormal_ = true;
+    ending_ = "signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
   } else {
     exitCode_ = static_cast<std::uint32_t>(WEXITSTATUS(status));
   }
-  pid_ = -1;
+  state_->Pid = -1;
   return true;
 }

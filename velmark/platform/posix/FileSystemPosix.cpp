@@ -7,8 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "FileSystem.h"
-#include "Paths.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
 
 namespace fs = std::filesystem;
 

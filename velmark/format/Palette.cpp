@@ -1,4 +1,4 @@
-#include "Palette.h"
+#include "format/Palette.h"
 
 // The game's colours, red, green, blue; every component is a 6-bit value times 4.
 const std::array<TPaletteEntry, 256> DefaultPalette = {{

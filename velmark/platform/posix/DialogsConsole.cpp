@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "Dialogs.h"
+#include "platform/Dialogs.h"
 
 void ShowInformation(const std::string&, const std::string& text) {
   std::fprintf(stdout, "%s\n", text.c_str());

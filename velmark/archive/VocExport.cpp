@@ -1,0 +1,43 @@
+// Sound entries: a 16-byte entry header, then a VOC split into WAV and text
+// files, one per block, numbered in block order.
+#include <algorithm>
+
+#include "archive/FileUtils.h"
+#include "archive/LBXClasses.h"
+#include "archive/OutputFile.h"
+#include "format/StringUtils.h"
+#include "format/Voc.h"
+
+namespace {
+
+constexpr std::size_t EntryHeaderSize = 16;
+
+// Writes a block's bytes. Where the archive ends before the block does, the
+// whole copy pieces that are there are written and the read error raised, as a
+// copy piece by piece would leave it.
+void WriteBlockData(TOutputFile& output, const TVocBlock& block) {
+  if (block.Data.size() < block.Length) {
+    const std::size_t whole = block.Data.size() - block.Data.size() % static_cast<std::size_t>(CopyChunkSize);
+    output.Sink().Write(block.Data.first(whole));
+    output.Close();
+    throw EReadError("Stream read error");
+  }
+  output.Sink().Write(block.Data);
+  output.Close();
+}
+
+}  // namespace
+
+void TLBXFileContents::SaveVocAsWav(const std::string& FileName) {
+  // The VOC runs on to its terminator, which may lie beyond the entry.
+  const std::span<const std::uint8_t> onward = BytesOnward();
+  TVocReader voc(onward.subspan(std::min(EntryHeaderSize, onward.size())));
+  // An entry whose VOC signature does not match simply yields no files.
+  TVocBlock block;
+  for (int number = 0; voc.Next(block); ++number) {
+    const bool sound = block.Kind == TVocBlockKind::Sound;
+    TOutputFile output(PieceFileName(FileName, number, 3, sound ? ".wav" : ".txt"));
+    if (sound) WriteWavHeader(output.Sink(), block.Format, block.Length);
+    WriteBlockData(output, block);
+  }
+}
