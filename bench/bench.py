@@ -1,0 +1,436 @@
+#!/usr/bin/python3
+"""Times velmark, seqconv and lbxtool over the benchmark corpus against their floors and peers.
+
+scripts/bench.sh builds the programs and the corpus and then runs this. Every figure is
+measured side by side in the same run: the two commands of a pair run one after the other,
+in alternating order from pair to pair, and the figure is the median over the pairs. Each
+figure is one line with its target and PASS or MISS; a missed target is not an error.
+"""
+import argparse
+import datetime
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+FILLER_FILES = 15000
+
+
+class MeasureError(Exception):
+    pass
+
+
+def load():
+    return "load %.2f" % os.getloadavg()[0]
+
+
+def report(number, label, figure, target, passed):
+    verdict = "PASS" if passed else "MISS"
+    print(f"{number:>2}  {label:<56} {figure:<46} {target:<21} {verdict}  ({load()})", flush=True)
+
+
+def note(number, label, text):
+    print(f"{number:>2}  {label:<56} {text}", flush=True)
+
+
+def run(command, cwd, ok=(0,), timeout=None):
+    """Runs a command with its output discarded; returns its wall time in seconds."""
+    start = time.perf_counter()
+    try:
+        done = subprocess.run(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                              timeout=timeout)
+    except FileNotFoundError as missing:
+        raise MeasureError(f"{command[0]} not found") from missing
+    elapsed = time.perf_counter() - start
+    if done.returncode not in ok:
+        message = done.stderr.decode(errors="replace").strip().splitlines()
+        raise MeasureError(f"{os.path.basename(command[0])} exited with status {done.returncode}"
+                           + (f": {message[-1]}" if message else ""))
+    return elapsed
+
+
+def peak_memory_kib(command, cwd):
+    """Peak resident memory of a command in KiB, as /usr/bin/time reports it."""
+    with tempfile.NamedTemporaryFile("r") as result:
+        run(["/usr/bin/time", "-f", "%M", "-o", result.name] + command, cwd)
+        return int(result.read().split()[-1])
+
+
+def side_by_side(first, second, pairs):
+    """first and second are (prepare, measure) pairs of callables; measure returns seconds.
+    Returns the medians of both times and the median of the pairs' ratios first/second."""
+    times = ([], [])
+    for pair in range(pairs):
+        for side in ((0, 1) if pair % 2 == 0 else (1, 0)):
+            prepare, measure = (first, second)[side]
+            prepare()
+            times[side].append(measure())
+    ratios = [a / b for a, b in zip(*times)]
+    return statistics.median(times[0]), statistics.median(times[1]), statistics.median(ratios)
+
+
+def clear_except(folder, keep):
+    """Removes everything in folder whose name is not in keep."""
+    with os.scandir(folder) as entries:
+        for entry in entries:
+            if entry.name in keep:
+                continue
+            if entry.is_dir(follow_symlinks=False):
+                shutil.rmtree(entry.path)
+            else:
+                os.unlink(entry.path)
+
+
+def remove(path):
+    if os.path.isdir(path) and not os.path.islink(path):
+        shutil.rmtree(path)
+    elif os.path.lexists(path):
+        os.unlink(path)
+
+
+def fresh_folder(path):
+    remove(path)
+    os.makedirs(path)
+    return path
+
+
+def place(source, folder):
+    """Puts a cached corpus file into a work folder: a hard link, or a copy where links fail."""
+    target = os.path.join(folder, os.path.basename(source))
+    try:
+        os.link(source, target)
+    except OSError:
+        shutil.copyfile(source, target)
+    return target
+
+
+def tree_size(folder):
+    files = size = 0
+    for base, _, names in os.walk(folder):
+        for name in names:
+            files += 1
+            size += os.path.getsize(os.path.join(base, name))
+    return files, size
+
+
+def read_manifest(corpus):
+    counts = {}
+    with open(os.path.join(corpus, "manifest.txt")) as manifest:
+        for line in manifest:
+            name, value = line.split()
+            counts[name] = int(value)
+    return counts
+
+
+def move_outputs(folder, keep, destination):
+    """Moves what a run wrote (everything but keep) into a fresh folder: the copy floor's source."""
+    fresh_folder(destination)
+    for name in os.listdir(folder):
+        if name not in keep:
+            os.rename(os.path.join(folder, name), os.path.join(destination, name))
+
+
+def write_list(path, names):
+    with open(path, "w") as listing:
+        listing.write("".join(name + "\n" for name in names))
+    return path
+
+
+def ms(seconds):
+    return f"{seconds * 1000:.1f} ms"
+
+
+class Bench:
+    def __init__(self, build, corpus, work, pairs):
+        self.build, self.corpus, self.work, self.pairs = build, corpus, work, pairs
+        self.velmark = os.path.join(build, "velmark")
+        self.seqconv = os.path.join(build, "seqconv")
+        self.lbxtool = os.path.join(build, "lbxtool")
+        self.spawn_each = os.path.join(build, "bench", "spawn_each")
+        self.manifest = read_manifest(corpus)
+        self.game = os.path.join(corpus, "game")
+        self.archives = sorted(name for name in os.listdir(self.game) if name.upper().endswith(".LBX"))
+        self.songs = sorted(os.listdir(os.path.join(corpus, "songs")))
+        self.sounds = sorted(os.listdir(os.path.join(corpus, "sounds")))
+        self.baseline_kib = None
+        self.failures = 0
+
+    def pairs_for(self, seconds_per_pair):
+        """Fewer pairs for the slow figures, so the whole run stays within a few minutes."""
+        return self.pairs if seconds_per_pair < 4.0 else min(self.pairs, 3)
+
+    def folder(self, name):
+        return fresh_folder(os.path.join(self.work, name))
+
+    def header(self):
+        m = self.manifest
+        size = m["archive_bytes"] / 1e6
+        print(f"velmark benchmark, {datetime.datetime.now():%Y-%m-%d %H:%M}, {os.cpu_count()} cores, "
+              f"load {' '.join('%.2f' % v for v in os.getloadavg())}, {self.pairs} pairs per figure")
+        print(f"corpus: {m['archives']} archives, {size:.1f} MB: {m['pictures']:,} pictures with "
+              f"{m['frames']:,} frames, {m['tiles']:,} tiles, {m['tables']} tables, {m['sounds']} sounds, "
+              f"{m['songs']} songs", flush=True)
+
+    def guarded(self, number, label, measurement):
+        try:
+            measurement()
+        except (MeasureError, subprocess.SubprocessError, OSError) as failure:
+            self.failures += 1
+            note(number, label, f"not measured: {failure}")
+
+    # 1 and 8: extraction against cp -r of exactly the files it writes.
+    def batch(self):
+        label = "velmark batch vs cp -r of its files"
+        folder = self.folder("batch")
+        archives = [name for name in self.archives if name.upper() != "MUSIC.LBX"]
+        for name in archives:
+            shutil.copyfile(os.path.join(self.game, name), os.path.join(folder, name))
+        keep = set(archives)
+        first = run([self.velmark], folder)
+        reference = os.path.join(self.work, "batch-files")
+        move_outputs(folder, keep, reference)
+        files, size = tree_size(reference)
+        m = self.manifest
+        expected = m["frames"] + m["tiles"] + 1 + m["tables"] + m["sound_outputs"]
+        if files != expected:
+            note(1, label, f"note: velmark wrote {files:,} files, the corpus asks for {expected:,}")
+        os.sync()
+        copy = os.path.join(self.work, "batch-copy")
+        velmark_time, copy_time, ratio = side_by_side(
+            (lambda: clear_except(folder, keep), lambda: run([self.velmark], folder)),
+            (lambda: remove(copy), lambda: run(["cp", "-r", reference, copy], self.work)),
+            self.pairs_for(1.5 * first))
+        report(1, f"velmark batch, {len(archives)} archives ({files:,} files, {size / 1e6:.0f} MB) vs cp -r",
+               f"{velmark_time:.2f} s vs {copy_time:.2f} s = {ratio:.2f}x", "target <= 1.25x", ratio <= 1.25)
+        remove(copy)
+        remove(folder)
+
+    def lbxtool_extract(self):
+        label = "lbxtool extract -j 2 vs cp -r of its files"
+        if not os.path.exists(self.lbxtool):
+            note(8, label, "lbxtool: not built")
+            return
+        folder = self.folder("lbxtool")
+        for name in self.archives:
+            place(os.path.join(self.game, name), folder)
+        output = os.path.join(self.work, "lbxtool-files")
+        command = [self.lbxtool, "extract"] + self.archives + ["-o", output, "-j", "2"]
+        remove(output)
+        run(command, folder)
+        files, size = tree_size(output)
+        os.sync()
+        copy = os.path.join(self.work, "lbxtool-copy")
+        tool_time, copy_time, ratio = side_by_side(
+            (lambda: remove(output), lambda: run(command, folder)),
+            (lambda: remove(copy), lambda: run(["cp", "-r", output, copy], self.work)),
+            self.pairs)
+        report(8, f"lbxtool extract -j 2, {len(self.archives)} archives ({files:,} files, {size / 1e6:.0f} MB) vs cp -r",
+               f"{tool_time:.2f} s vs {copy_time:.2f} s = {ratio:.2f}x", "target < 1.00x", ratio < 1.0)
+        for path in (copy, output, folder):
+            remove(path)
+
+    def song_folder(self, name, fillers):
+        folder = self.folder(name)
+        for song in self.songs:
+            place(os.path.join(self.corpus, "songs", song), folder)
+        self.add_fillers(folder, fillers)
+        return folder
+
+    @staticmethod
+    def add_fillers(folder, count):
+        """Other files in the folder, as a batch run over a whole game leaves them."""
+        for number in range(count):
+            open(os.path.join(folder, f"OTHER_{number:05d}.bmp"), "wb").close()
+
+    def converter_runs(self, folder, converter):
+        song_list = write_list(os.path.join(self.work, "songs.txt"), self.songs)
+        if converter == "seqconv":
+            command = [self.spawn_each, song_list, self.seqconv, "{}"]
+        else:
+            command = [self.spawn_each, song_list, "wildmidi", "-x", "{stem}.mid", "{}"]
+        return lambda: run(command, folder)
+
+    # 2: the converter against its peer, one process per song.
+    def converter(self):
+        folder = self.song_folder("songs", 0)
+        keep = set(os.listdir(folder))
+        seqconv, wildmidi = self.converter_runs(folder, "seqconv"), self.converter_runs(folder, "wildmidi")
+        for warm_up in (seqconv, wildmidi):
+            clear_except(folder, keep)
+            warm_up()
+        clear = lambda: clear_except(folder, keep)
+        seqconv_time, wildmidi_time, ratio = side_by_side((clear, seqconv), (clear, wildmidi), self.pairs)
+        count = len(self.songs)
+        report(2, f"seqconv vs wildmidi -x, one process per song ({count})",
+               f"{ms(seqconv_time / count)} vs {ms(wildmidi_time / count)} = {ratio:.2f}x",
+               "target <= 1.00x", ratio <= 1.0)
+        remove(folder)
+
+    # 3: what velmark adds to each song beyond the converter's own time.
+    def music_overhead(self, number, fillers):
+        music = self.folder("music")
+        place(os.path.join(self.game, "MUSIC.LBX"), music)
+        self.add_fillers(music, fillers)
+        music_keep = set(os.listdir(music))
+        songs = self.song_folder("music-songs", fillers)
+        songs_keep = set(os.listdir(songs))
+        velmark = lambda: run([self.velmark, "MUSIC.LBX"], music)
+        seqconv = self.converter_runs(songs, "seqconv")
+        clear_music = lambda: clear_except(music, music_keep)
+        clear_songs = lambda: clear_except(songs, songs_keep)
+        clear_music()
+        first = velmark()
+        times = ([], [])
+        for pair in range(self.pairs_for(2 * first)):
+            for side in ((0, 1) if pair % 2 == 0 else (1, 0)):
+                (clear_music, clear_songs)[side]()
+                times[side].append((velmark, seqconv)[side]())
+        count = len(self.songs)
+        per_song = statistics.median((v - s) / count for v, s in zip(*times))
+        where = "empty folder" if fillers == 0 else f"{fillers:,} other files"
+        report(number, f"music overhead per song, {where} ({count} songs)",
+               f"{ms(per_song)} (velmark {statistics.median(times[0]):.2f} s, seqconv "
+               f"{statistics.median(times[1]):.2f} s)", "target < 2 ms", per_song < 0.002)
+        remove(music)
+        remove(songs)
+
+    # 4: a song of many long overlapping notes, and four times as many.
+    def many_notes(self):
+        folder = self.folder("notes")
+        for name in os.listdir(os.path.join(self.corpus, "notes")):
+            place(os.path.join(self.corpus, "notes", name), folder)
+        convert = lambda name, timeout=None: run([self.seqconv, name], folder, ok=(0, 255), timeout=timeout)
+        small, large = "NOTES_040000.xmi", "NOTES_160000.xmi"
+        first = convert(small)
+        if first < 1.0:
+            small_time, large_time, ratio = side_by_side(
+                (lambda: None, lambda: convert(small)), (lambda: None, lambda: convert(large, 60)), self.pairs)
+            report(4, "seqconv, 40,000-note song", f"{small_time:.3f} s", "target < 0.1 s", small_time < 0.1)
+            report(4, "seqconv, 4x the notes: 160,000 vs 40,000", f"{large_time:.3f} s vs {small_time:.3f} s = {ratio:.2f}x",
+                   "target <= 5x", ratio <= 5.0)
+            remove(folder)
+            return
+        # Too slow to repeat: one run each, the large song stopped after a minute.
+        report(4, "seqconv, 40,000-note song (one run)", f"{first:.2f} s", "target < 0.1 s", False)
+        limit = 60.0
+        try:
+            large_time = convert(large, limit)
+            report(4, "seqconv, 4x the notes: 160,000 vs 40,000 (one run)",
+                   f"{large_time:.2f} s vs {first:.2f} s = {large_time / first:.2f}x", "target <= 5x",
+                   large_time / first <= 5.0)
+        except subprocess.TimeoutExpired:
+            quarter = convert("NOTES_010000.xmi")
+            report(4, "seqconv, 4x the notes: 160,000 vs 40,000 (one run)",
+                   f"> {limit:.0f} s, stopped: > {limit / first:.1f}x (10k to 40k: {first / quarter:.1f}x)",
+                   "target <= 5x", False)
+        remove(folder)
+
+    # 5: the raw copy of a huge entry: memory against a small one, time against cp.
+    def raw_copy(self):
+        folder = self.folder("raw")
+        huge = place(os.path.join(self.corpus, "huge", "HUGE.LBX"), folder)
+        huge_peak = peak_memory_kib([self.velmark, "HUGE.LBX", "/raw"], folder)
+        small_peak = self.baseline_peak_kib()
+        entry_bytes = os.path.getsize(os.path.join(folder, "HUGE_000.zun"))
+        report(5, f"raw copy peak memory, {entry_bytes / 2**30:.1f} GiB vs 1 MiB entry",
+               f"{huge_peak / 1024:.1f} MiB vs {small_peak / 1024:.1f} MiB", "target flat (+2 MiB)",
+               huge_peak <= small_peak + 2048)
+        output, copy = os.path.join(folder, "HUGE_000.zun"), os.path.join(folder, "copy.bin")
+        remove(output)
+        pairs = max(3, self.pairs - 2)
+        velmark_time, copy_time, ratio = side_by_side(
+            (lambda: remove(output), lambda: run([self.velmark, "HUGE.LBX", "/raw"], folder)),
+            (lambda: remove(copy), lambda: run(["cp", huge, copy], folder)),
+            pairs)
+        report(5, f"raw copy time, {entry_bytes / 2**30:.1f} GiB entry vs cp",
+               f"{velmark_time:.2f} s vs {copy_time:.2f} s = {ratio:.2f}x", "target <= 1.20x", ratio <= 1.2)
+        remove(folder)
+
+    def baseline_peak_kib(self):
+        """velmark's peak memory for the raw copy of a 1 MiB entry: what it takes doing almost nothing."""
+        if self.baseline_kib is None:
+            folder = self.folder("small")
+            place(os.path.join(self.corpus, "small", "SMALL.LBX"), folder)
+            self.baseline_kib = peak_memory_kib([self.velmark, "SMALL.LBX", "/raw"], folder)
+            remove(folder)
+        return self.baseline_kib
+
+    # 6: the sound archive against sox, one process per sound.
+    def sounds_split(self):
+        archive = self.folder("sound")
+        place(os.path.join(self.game, "SOUNDFX.LBX"), archive)
+        vocs = self.folder("sound-vocs")
+        for name in self.sounds:
+            place(os.path.join(self.corpus, "sounds", name), vocs)
+        voc_list = write_list(os.path.join(self.work, "sounds.txt"), self.sounds)
+        keep_archive, keep_vocs = {"SOUNDFX.LBX"}, set(self.sounds)
+        velmark = lambda: run([self.velmark, "SOUNDFX.LBX"], archive)
+        sox = lambda: run([self.spawn_each, voc_list, "sox", "{}", "{stem}.wav"], vocs)
+        for clear, warm_up in ((lambda: clear_except(archive, keep_archive), velmark),
+                               (lambda: clear_except(vocs, keep_vocs), sox)):
+            clear()
+            warm_up()
+        velmark_time, sox_time, ratio = side_by_side(
+            (lambda: clear_except(archive, keep_archive), velmark), (lambda: clear_except(vocs, keep_vocs), sox),
+            self.pairs)
+        report(6, f"VOC split, sound archive vs sox per file ({len(self.sounds)} sounds)",
+               f"{velmark_time:.2f} s vs {sox_time:.2f} s = {ratio:.2f}x", "target <= 1.00x", ratio <= 1.0)
+        remove(archive)
+        remove(vocs)
+
+    # 7: the memory a very large picture takes against its BMP file.
+    def giant_picture(self):
+        folder = self.folder("giant")
+        place(os.path.join(self.corpus, "giant", "GIANT.LBX"), folder)
+        peak = peak_memory_kib([self.velmark, "GIANT.LBX"], folder) * 1024
+        bitmap = os.path.getsize(os.path.join(folder, "GIANT_000_000.bmp"))
+        base = self.baseline_peak_kib() * 1024
+        report(7, "peak memory, one 6000 x 6000 picture vs its BMP file",
+               f"{peak / 2**20:.0f} MiB = {peak / bitmap:.2f}x of {bitmap / 2**20:.0f} MiB",
+               f"target <= 1.5x + {base / 2**20:.0f} MiB", peak <= 1.5 * bitmap + base)
+        remove(folder)
+
+    def all(self):
+        self.header()
+        self.guarded(1, "velmark batch", self.batch)
+        self.guarded(2, "seqconv vs wildmidi", self.converter)
+        self.guarded(3, "music overhead, empty folder", lambda: self.music_overhead(3, 0))
+        self.guarded(3, "music overhead, full folder", lambda: self.music_overhead(3, FILLER_FILES))
+        self.guarded(4, "seqconv, many notes", self.many_notes)
+        self.guarded(5, "raw copy", self.raw_copy)
+        self.guarded(6, "VOC split", self.sounds_split)
+        self.guarded(7, "giant picture", self.giant_picture)
+        self.guarded(8, "lbxtool", self.lbxtool_extract)
+        print(f"cores {os.cpu_count()}, load at the end {' '.join('%.2f' % v for v in os.getloadavg())}")
+        return 1 if self.failures else 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", required=True, help="build folder holding velmark and seqconv")
+    parser.add_argument("--corpus", required=True, help="folder written by make_corpus")
+    parser.add_argument("--work", required=True, help="scratch folder, emptied first")
+    parser.add_argument("--pairs", type=int, default=5, help="measured pairs per figure")
+    parser.add_argument("--only", type=int, action="append", help="run only these figures (1-8)")
+    arguments = parser.parse_args()
+    bench = Bench(arguments.build, arguments.corpus, fresh_folder(arguments.work), arguments.pairs)
+    if arguments.only:
+        bench.header()
+        steps = {1: bench.batch, 2: bench.converter,
+                 3: lambda: (bench.music_overhead(3, 0), bench.music_overhead(3, FILLER_FILES)),
+                 4: bench.many_notes, 5: bench.raw_copy, 6: bench.sounds_split, 7: bench.giant_picture,
+                 8: bench.lbxtool_extract}
+        for number in arguments.only:
+            bench.guarded(number, f"figure {number}", steps[number])
+        status = 1 if bench.failures else 0
+    else:
+        status = bench.all()
+    remove(arguments.work)
+    sys.exit(status)
+
+
+if __name__ == "__main__":
+    main()

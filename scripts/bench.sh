@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Measures velmark, seqconv and lbxtool against their floors and peers over a game-sized
+# corpus and prints one line per figure, each with its target and PASS or MISS.
+# Installs what it needs, builds a Release build in build-bench, writes the corpus there
+# once (kept until its generator or the writer library changes) and takes a few minutes.
+# Arguments go to bench/bench.py (for example --pairs 3, or --only 5 for one figure).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/setup.sh"
+
+# Beyond building and testing: the peers the figures compare with, and the memory meter.
+packages=(wildmidi sox time python3)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+if ((${#missing[@]} > 0)); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+folder="$root/build-bench"
+cmake -S "$root" -B "$folder" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$folder" -j"$(nproc)" --target velmark seqconv make_corpus spawn_each >/dev/null
+# lbxtool is measured when the tree has it and it builds.
+if cmake --build "$folder" --target help | grep -qw lbxtool; then
+  cmake --build "$folder" -j"$(nproc)" --target lbxtool >/dev/null || {
+    echo "lbxtool does not build; its figure is left out"
+    rm -f "$folder/lbxtool"
+  }
+fi
+
+corpus="$folder/corpus"
+stamp=$(cat "$root/bench/make_corpus.cpp" "$root"/testkit/*.h "$root"/testkit/*.cpp | sha256sum | cut -d' ' -f1)
+if [ "$(cat "$corpus/stamp" 2>/dev/null)" != "$stamp" ]; then
+  echo "Writing the corpus into $corpus..."
+  rm -rf "$corpus" "$corpus.new"
+  "$folder/bench/make_corpus" "$corpus.new"
+  sync  # so writing it back to disk does not run into the measurements
+  mv "$corpus.new" "$corpus"
+  echo "$stamp" >"$corpus/stamp"
+fi
+
+status=0
+/usr/bin/python3 "$root/bench/bench.py" --build "$folder" --corpus "$corpus" --work "$folder/work" "$@" || status=$?
+echo "Total time: ${SECONDS} s"
+exit "$status"
