@@ -23,12 +23,23 @@ if ((${#missing[@]} > 0)); then
 fi
 
 folder="$root/build-bench"
-cmake -S "$root" -B "$folder" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$folder" -j"$(nproc)" --target velmark seqconv make_corpus spawn_each >/dev/null
+mkdir -p "$folder"
+log="$folder/build.log"
+build() {
+  cmake --build "$folder" -j"$(nproc)" --target "$@" >>"$log" 2>&1
+}
+echo "Building (Release) in $folder..."
+cmake -S "$root" -B "$folder" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >"$log" 2>&1 &&
+  build velmark seqconv make_corpus spawn_each || {
+  tail -n 40 "$log"
+  echo "The build failed; its whole output is in $log"
+  exit 1
+}
 # lbxtool is measured when the tree has it and it builds.
-if cmake --build "$folder" --target help | grep -qw lbxtool; then
-  cmake --build "$folder" -j"$(nproc)" --target lbxtool >/dev/null || {
-    echo "lbxtool does not build; its figure is left out"
+targets=$(cmake --build "$folder" --target help 2>/dev/null || true)
+if grep -qw lbxtool <<<"$targets"; then
+  build lbxtool || {
+    echo "lbxtool does not build (see $log); its figure is left out"
     rm -f "$folder/lbxtool"
   }
 fi
