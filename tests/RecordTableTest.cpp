@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LbxWriter.h"
+#include "format/RecordTable.h"
 #include "TestSupport.h"
 
 using testkit::Bytes;
@@ -23,15 +24,8 @@ Bytes RecordTable(unsigned count, unsigned size, const Bytes& records) {
   return out;
 }
 
-// Extracts an archive holding the table alone and returns its listing.
-std::string ListingOf(const Bytes& table) {
-  TempDir dir;
-  testkit::WriteBytes(dir / "DATA.LBX", MakeLbx({table}));
-  auto run = RunVelmark({"DATA.LBX"}, dir.Path());
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(ListFiles(dir.Path()), (std::vector<std::string>{"DATA.LBX", "DATA_000.zundata"}));
-  return FileExists(dir / "DATA_000.zundata") ? ReadText(dir / "DATA_000.zundata") : "";
-}
+// The listing of a table, made in memory.
+std::string ListingOf(const Bytes& table) { return ListRecordTable(table); }
 
 // The listing's lines, each of which ends with CR LF.
 std::vector<std::string> Lines(const std::string& listing) {
@@ -69,6 +63,16 @@ TEST(RecordTableListing, MatchesTheTableByteForByte) {
        "Record 1: 09,E9,00,0D,0A: \t\xE9\r\n"},
   };
   for (const ListingCase& c : cases) EXPECT_EQ(ListingOf(c.table), c.listing) << c.name;
+}
+
+TEST(RecordTableListing, VelmarkWritesTheListingBesideTheArchive) {
+  const Bytes table = RecordTable(2, 3, {0x41, 0x00, 0x42, 0x43, 0x44, 0x45});
+  TempDir dir;
+  testkit::WriteBytes(dir / "DATA.LBX", MakeLbx({table}));
+  auto run = RunVelmark({"DATA.LBX"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ListFiles(dir.Path()), (std::vector<std::string>{"DATA.LBX", "DATA_000.zundata"}));
+  EXPECT_EQ(ReadText(dir / "DATA_000.zundata"), ListingOf(table));
 }
 
 TEST(RecordTableListing, IndexesHaveAsManyDigitsAsTheRecordCount) {

@@ -1,0 +1,63 @@
+// Writes the seed corpus of the fuzz entry points from the writer library:
+// small well-formed inputs of every kind, and a few bent ones.
+//   make_fuzz_seeds <corpus folder>
+#include <filesystem>
+#include <string>
+
+#include "LbxWriter.h"
+#include "PictureWriter.h"
+#include "TerrainWriter.h"
+#include "VocWriter.h"
+
+namespace {
+
+using testkit::Bytes;
+
+void Seed(const std::filesystem::path& corpus, const std::string& fuzzer, const std::string& name, const Bytes& data) {
+  std::filesystem::create_directories(corpus / fuzzer);
+  testkit::WriteBytes((corpus / fuzzer / name).string(), data);
+}
+
+Bytes SmallPicture(bool withPalette, testkit::ColumnMode mode) {
+  std::optional<testkit::PicturePalette> palette;
+  if (withPalette) palette = testkit::PicturePalette{16, {{63, 0, 0}, {0, 63, 0}, {0, 0, 63}, {40, 40, 45}}};
+  const std::vector<std::vector<int>> rows = {{1, 2, 3, 4}, {16, 17, 18, 19}, {200, 200, 200, testkit::kNotDrawn}};
+  testkit::FrameImage first{0, testkit::ColumnsFromRows(rows), mode, {}, false};
+  testkit::FrameImage second{1, testkit::ColumnsFromRows({{5, testkit::kNotDrawn, 7, 8}}), mode, {}, false};
+  return testkit::MakePicture(4, 3, palette, {first, second});
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (argc != 2) return 2;
+  const std::filesystem::path corpus = argv[1];
+
+  const Bytes picture = SmallPicture(true, testkit::ColumnMode::Plain);
+  const Bytes runs = SmallPicture(false, testkit::ColumnMode::Runs);
+  Bytes table = {3, 0, 5, 0};
+  for (int i = 0; i < 15; ++i) table.push_back(static_cast<std::uint8_t>("abc\0defgh\0ijklm"[i]));
+  const Bytes voc = testkit::MakeVoc({testkit::VocSoundBlock(156, Bytes(12, 0x80)), testkit::VocTextBlock("hello"),
+                                      testkit::VocFormatSoundBlock({11025, 8, 1, 0}, Bytes(6, 0x40)),
+                                      testkit::VocTerminator()});
+  const Bytes terrain = testkit::MakeTerrainEntry({testkit::SolidTile(1), testkit::SolidTile(200)});
+
+  Seed(corpus, "lbx_directory", "three_entries", testkit::MakeLbx({picture, table, voc}));
+  Seed(corpus, "lbx_directory", "empty", testkit::MakeLbx(std::vector<Bytes>{}));
+  Seed(corpus, "picture", "palette_plain", picture);
+  Seed(corpus, "picture", "runs", runs);
+  Seed(corpus, "record_table", "three_records", table);
+  Seed(corpus, "voc", "three_blocks", voc);
+  Seed(corpus, "terrain", "two_tiles", terrain);
+  // Kind detection: two selector bytes, then the entry.
+  auto detect = [&](const std::string& name, std::uint8_t index, std::uint8_t terrainName, const Bytes& entry) {
+    Bytes input = {index, terrainName};
+    input.insert(input.end(), entry.begin(), entry.end());
+    Seed(corpus, "kind_detection", name, input);
+  };
+  detect("picture", 1, 0, picture);
+  detect("table", 1, 0, table);
+  detect("sound", 1, 0, testkit::WithEntryHeader(voc));
+  detect("terrain", 0, 1, terrain);
+  return 0;
+}
