@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <sstream>
 
 #include "platform/FileSystem.h"
@@ -60,7 +62,7 @@ std::vector<fs::path> SearchFolders() {
   return folders;
 }
 
-std::string FindProgram(const std::string& name) {
+std::string SearchProgram(const std::string& name) {
   if (name.find('/') != std::string::npos) {
     fs::path given(name);
     return FindInFolder(given.parent_path().empty() ? fs::path("/") : given.parent_path(),
@@ -69,6 +71,19 @@ std::string FindProgram(const std::string& name) {
   for (const fs::path& folder : SearchFolders())
     if (std::string found = FindInFolder(folder, name); !found.empty()) return found;
   return "";
+}
+
+// The program's path, searched for once per name and run: a batch starts the same
+// converter for every song, and its search reads whole folders. A name not found
+// is searched for again the next time.
+std::string FindProgram(const std::string& name) {
+  static std::mutex mutex;
+  static std::map<std::string, std::string> found;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (auto known = found.find(name); known != found.end()) return known->second;
+  std::string path = SearchProgram(name);
+  if (!path.empty()) found.emplace(name, path);
+  return path;
 }
 
 }  // namespace
