@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -86,6 +87,45 @@ std::string FindProgram(const std::string& name) {
   return path;
 }
 
+// A parent may leave SIGCHLD ignored (or set to reap children on its own); its
+// children then vanish when they end and their exit status cannot be read. While
+// any child of ours runs, the signal is at its default; the parent's choice
+// returns once the last of them has been waited for.
+struct TChildSignal {
+  std::mutex Mutex;
+  int Holders = 0;           // children started and not yet waited for
+  bool Changed = false;      // whether the parent's setting was put aside
+  struct sigaction Saved {};  // the parent's setting
+};
+
+TChildSignal& ChildSignal() {
+  static TChildSignal signal;
+  return signal;
+}
+
+void HoldChildSignalDefault() {
+  TChildSignal& state = ChildSignal();
+  std::lock_guard<std::mutex> lock(state.Mutex);
+  if (state.Holders++ > 0) return;
+  struct sigaction current;
+  sigaction(SIGCHLD, nullptr, &current);
+  state.Changed = current.sa_handler == SIG_IGN || (current.sa_flags & SA_NOCLDWAIT) != 0;
+  if (!state.Changed) return;
+  state.Saved = current;
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  sigaction(SIGCHLD, &standard, nullptr);
+}
+
+void ReleaseChildSignalDefault() {
+  TChildSignal& state = ChildSignal();
+  std::lock_guard<std::mutex> lock(state.Mutex);
+  if (--state.Holders > 0 || !state.Changed) return;
+  sigaction(SIGCHLD, &state.Saved, nullptr);
+  state.Changed = false;
+}
+
 }  // namespace
 
 std::vector<std::string> SplitCommandLine(const std::string& CommandLine) {
@@ -116,6 +156,16 @@ std::vector<std::string> SplitCommandLine(const std::string& CommandLine) {
 
 struct TChildProcess::TState {
   pid_t Pid = -1;
+  bool HoldsSignalDefault = false;  // whether this child keeps SIGCHLD at its default
+
+  void HoldSignalDefault() {
+    if (!HoldsSignalDefault) HoldChildSignalDefault();
+    HoldsSignalDefault = true;
+  }
+  void LetGoOfSignalDefault() {
+    if (HoldsSignalDefault) ReleaseChildSignalDefault();
+    HoldsSignalDefault = false;
+  }
 };
 
 TChildProcess::TChildProcess() : state_(std::make_unique<TState>()) {}
@@ -123,6 +173,7 @@ TChildProcess::TChildProcess() : state_(std::make_unique<TState>()) {}
 // A child still running when its owner goes is waited for, so none is left behind as a zombie.
 TChildProcess::~TChildProcess() {
   if (state_->Pid > 0) WaitForExit();
+  state_->LetGoOfSignalDefault();
 }
 
 bool TChildProcess::Start(const std::string& CommandLine) {
@@ -140,10 +191,22 @@ bool TChildProcess::Start(const std::string& CommandLine) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  // The child starts with SIGCHLD at its default too, whatever its parent's choice.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGCHLD);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+  state_->HoldSignalDefault();
   pid_t pid = -1;
-  int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
+    state_->LetGoOfSignalDefault();
     lastError_ = static_cast<std::uint32_t>(error);
     return false;
   }
@@ -159,8 +222,10 @@ bool TChildProcess::WaitForExit() {
   } while (done < 0 && errno == EINTR);
   if (done < 0) {
     lastError_ = static_cast<std::uint32_t>(errno);
+    state_->LetGoOfSignalDefault();
     return false;
   }
+  state_->LetGoOfSignalDefault();
   if (WIFSIGNALED(status)) {
     abnormal_ = true;
     ending_ = "signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
