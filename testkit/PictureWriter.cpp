@@ -126,7 +126,7 @@ Bytes MakePicture(const PictureLayout& layout) {
   const std::size_t paletteInfo = layout.palette ? tableEnd : 0;
   const std::size_t paletteData = tableEnd + kPaletteInfoSize;
   const std::size_t framesStart = layout.palette ? paletteData + 3 * layout.palette->colors.size() : tableEnd;
-  if (paletteData > 0xFFFF) throw std::runtime_error("palette beyond the reach of 16-bit offsets");
+  if (layout.palette && paletteData > 0xFFFF) throw std::runtime_error("palette beyond the reach of 16-bit offsets");
 
   Bytes out;
   PutU16LE(out, layout.width);
