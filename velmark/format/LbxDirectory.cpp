@@ -10,11 +10,14 @@ constexpr std::uint32_t LBXSignature = 0xFEAD;
 // Offsets are signed 32-bit numbers; larger values cannot address an archive.
 constexpr std::uint32_t LargestOffset = 0x7FFFFFFF;
 
-std::int32_t ReadOffset(TByteReader& reader, const std::string& archiveName, const std::string& what) {
+// Entry Index's offset, or with Index -1 the end offset; the name is made only for a message.
+std::int32_t ReadOffset(TByteReader& reader, const std::string& archiveName, std::int32_t index) {
   const std::uint32_t offset = reader.U32();
-  if (offset > LargestOffset)
+  if (offset > LargestOffset) {
+    const std::string what = index < 0 ? "end of archive" : EntryBaseName(archiveName, index);
     throw ELBXException("'" + archiveName + "' contains '" + what + "' with an offset " + std::to_string(offset) +
                         " beyond the largest offset " + std::to_string(LargestOffset));
+  }
   return static_cast<std::int32_t>(offset);
 }
 
@@ -30,8 +33,8 @@ TLbxDirectory DecodeLbxDirectory(std::span<const std::uint8_t> Head, const std::
 
   directory.Entries.resize(count);
   for (std::int32_t i = 0; i < count; ++i)
-    directory.Entries[i].Offset = ReadOffset(reader, ArchiveName, EntryBaseName(ArchiveName, i));
-  std::int32_t following = ReadOffset(reader, ArchiveName, "end of archive");
+    directory.Entries[i].Offset = ReadOffset(reader, ArchiveName, i);
+  std::int32_t following = ReadOffset(reader, ArchiveName, -1);
 
   // Sizes from the last entry to the first: the highest entry that passes its ending is named.
   for (std::int32_t i = count - 1; i >= 0; --i) {
