@@ -6,6 +6,7 @@ packages=(
   g++ cmake make pkg-config          # the tool chain
   libgtest-dev                       # unit tests
   libfreetype-dev libfontconfig-dev  # text on the terrain sheet
+  libpng-dev nlohmann-json3-dev      # lbxtool's PNG files and JSON listings
   fontconfig fonts-liberation        # a narrow sans face for the sheet's labels
   imagemagick sox                    # independent readers of our BMP and WAV files
   python3 python3-pil python3-mido   # independent readers of our BMP and MIDI files

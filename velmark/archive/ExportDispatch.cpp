@@ -7,12 +7,12 @@
 #include "archive/OutputFile.h"
 #include "platform/Paths.h"
 
-namespace {
-
 // Music entries that are kept as XMI rather than converted.
-bool IsExemptMusic(const std::string& fileNamePart) {
-  return fileNamePart == "MUSIC_062.xmi" || fileNamePart == "MUSIC_078.xmi";
+bool IsExemptMusic(const std::string& FileNamePart) {
+  return FileNamePart == "MUSIC_062.xmi" || FileNamePart == "MUSIC_078.xmi";
 }
+
+namespace {
 
 // Entries up to this size are copied straight from the archive's view when it is
 // open anyway; larger ones go through the stream, piece by piece.
@@ -37,6 +37,13 @@ void TLBXFileContents::SaveToFile(const std::string& FileName) {
   } else {
     SaveBytes(FileName, 0, Size);
   }
+}
+
+bool TLBXFileContents::ReadsThroughStream() const {
+  const std::string ext = ExtractFileExt(FileName);
+  if (ext == ".zundata" || ext == ".voc" || ext == ".zungfx" || ext == ".zunterraingfx") return false;
+  if (!LBXFile->HasView() || Size > CopyFromViewLimit) return true;
+  return BytesOnward().size() < static_cast<std::size_t>(std::max<std::int32_t>(Size, 0));
 }
 
 void TLBXFileContents::SaveBytes(const std::string& FileName, std::int64_t skip, std::int64_t Count) {

@@ -40,6 +40,17 @@ class TLBXFileContents {
   void SaveWithoutHeader(const std::string& FileName);
   void SaveXmiAsMidi(const std::string& FileName);
 
+  // The tiles and the sheet as RGB PNG files, named as the BMP files are but with ".png".
+  void SaveTerrainAsPng(const std::string& FileName);
+  // As SaveXmiAsMidi, with the scratch files "Temp.xmi" and "Temp.MID" in
+  // ScratchFolder (which ends with a separator) in place of the current folder.
+  void SaveXmiAsMidi(const std::string& FileName, const std::string& ScratchFolder);
+
+  // Whether exporting the entry reads through the archive's one stream (and its
+  // one position) rather than through the archive's view: the copies of large
+  // entries, of entries the file ends inside, and of entries before View is called.
+  bool ReadsThroughStream() const;
+
   // The archive's bytes from the entry's first byte to the end of the file
   // (fewer than Size when the file ends early).
   std::span<const std::uint8_t> BytesOnward() const;
@@ -50,6 +61,9 @@ class TLBXFileContents {
   // Writes Count bytes of the entry, starting skip bytes in, to FileName.
   void SaveBytes(const std::string& FileName, std::int64_t skip, std::int64_t Count);
 };
+
+// Whether a music entry of that file-name part is kept as XMI rather than converted.
+bool IsExemptMusic(const std::string& FileNamePart);
 
 // One archive: its path and its entries in directory order.
 class TLBXFile {

@@ -15,10 +15,20 @@ const std::string ScratchXmi = "Temp.xmi";
 const std::string ScratchMidi = "Temp.MID";
 const std::string ConverterCommand = "SEQCONV.exe Temp.xmi";
 
-void MoveScratchMidiTo(const std::string& target) {
+void MoveScratchMidiTo(const std::string& scratchMidi, const std::string& target) {
   std::string error;
-  if (!RenameFile(ScratchMidi, target, error))
-    throw Exception("Cannot move the converted music \"" + ScratchMidi + "\" to \"" + target + "\". " + error);
+  if (!RenameFile(scratchMidi, target, error))
+    throw Exception("Cannot move the converted music \"" + scratchMidi + "\" to \"" + target + "\". " + error);
+}
+
+// A path as one argument of a command line: in double quotes, a double quote in it escaped.
+std::string Quoted(const std::string& path) {
+  std::string quoted = "\"";
+  for (const char c : path) {
+    if (c == '"') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
 }
 
 }  // namespace
@@ -27,6 +37,18 @@ void TLBXFileContents::SaveXmiAsMidi(const std::string& FileName) {
   SaveBytes(ScratchXmi, 16, static_cast<std::int64_t>(Size) - 16);
   DeleteFile(ScratchMidi);  // a result left from an earlier run is never taken for this one's
   RunAndWait(ConverterCommand);
-  MoveScratchMidiTo(ChangeFileExt(FileName, ".mid"));
+  MoveScratchMidiTo(ScratchMidi, ChangeFileExt(FileName, ".mid"));
   DeleteFile(ScratchXmi);
+}
+
+// The same through a scratch folder of the caller's: the converter is told both
+// names, so it runs in the current folder without leaving anything there.
+void TLBXFileContents::SaveXmiAsMidi(const std::string& FileName, const std::string& ScratchFolder) {
+  const std::string scratchXmi = ScratchFolder + ScratchXmi;
+  const std::string scratchMidi = ScratchFolder + ScratchMidi;
+  SaveBytes(scratchXmi, 16, static_cast<std::int64_t>(Size) - 16);
+  DeleteFile(scratchMidi);
+  RunAndWait("SEQCONV.exe " + Quoted(scratchXmi) + " " + Quoted(scratchMidi));
+  MoveScratchMidiTo(scratchMidi, ChangeFileExt(FileName, ".mid"));
+  DeleteFile(scratchXmi);
 }

@@ -4,6 +4,7 @@
 #include "archive/OutputFile.h"
 #include "format/Bmp.h"
 #include "format/Palette.h"
+#include "format/Png.h"
 #include "format/StringUtils.h"
 #include "format/Terrain.h"
 #include "platform/Bitmap.h"
@@ -31,17 +32,21 @@ TSlot SlotOf(int tile) {
           (2 * TerrainTileHeight + SlotGap) * (tile / TilesPerSheetRow) + SlotGap};
 }
 
-void SaveBitmap(const TBitmap& bitmap, const std::string& fileName) {
+// How the tiles and the sheet are stored: the file extension and the encoder.
+struct TImageFormat {
+  const char* Extension;
+  void (*Write)(TSink&, const TBitmap&);
+};
+
+void SaveBitmap(const TBitmap& bitmap, const std::string& fileName, const TImageFormat& format) {
   TOutputFile output(fileName);
-  WriteBmp(output.Sink(), bitmap);
+  format.Write(output.Sink(), bitmap);
   output.Close();
 }
 
-}  // namespace
-
-void TLBXFileContents::SaveTerrainAsBitmaps(const std::string& FileName) {
-  const std::span<const std::uint8_t> bytes = Bytes();
-  const std::int32_t tileCount = TerrainTileCount(Size);
+void SaveTerrain(const TLBXFileContents& entry, const std::string& FileName, const TImageFormat& format) {
+  const std::span<const std::uint8_t> bytes = entry.Bytes();
+  const std::int32_t tileCount = TerrainTileCount(entry.Size);
   const TColorTable colors = BuildColorTable();
 
   TBitmap tile;
@@ -63,7 +68,17 @@ void TLBXFileContents::SaveTerrainAsBitmaps(const std::string& FileName) {
       }
     const std::string label = PadLeft(std::to_string(n), "0", LabelDigits);
     sheet.Canvas.TextOut(slot.X, slot.Y + TerrainTileHeight + SlotGap, label);
-    SaveBitmap(tile, PieceFileName(FileName, n, LabelDigits, ".bmp"));
+    SaveBitmap(tile, PieceFileName(FileName, n, LabelDigits, format.Extension), format);
   }
-  SaveBitmap(sheet, ChangeFileExt(FileName, ".bmp"));
+  SaveBitmap(sheet, ChangeFileExt(FileName, format.Extension), format);
+}
+
+}  // namespace
+
+void TLBXFileContents::SaveTerrainAsBitmaps(const std::string& FileName) {
+  SaveTerrain(*this, FileName, {".bmp", WriteBmp});
+}
+
+void TLBXFileContents::SaveTerrainAsPng(const std::string& FileName) {
+  SaveTerrain(*this, FileName, {".png", WriteRgbPng});
 }

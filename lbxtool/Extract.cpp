@@ -1,0 +1,221 @@
+// lbxtool extract: every entry's files, as velmark writes them, into a folder of
+// the user's choice, entries converted on several threads at once.
+//
+// Threads share one archive object. Its view of the file is made before they
+// start; the entries that still read through the archive's one stream take
+// turns, and so do terrain entries, whose sheet labels go through the one text
+// engine of the process. Each song converts in a scratch folder of its own.
+// Every output name is the entry's name (the archive's base name, its index and
+// kind), put into the output folder: nothing in the archive names a file.
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Commands.h"
+#include "ManifestHook.h"
+#include "PicturePng.h"
+#include "Progress.h"
+#include "ScratchFolder.h"
+#include "archive/LBXClasses.h"
+#include "platform/Console.h"
+#include "platform/Paths.h"
+
+namespace {
+
+const std::string ExtractUsage =
+    "usage: lbxtool extract ARCHIVE... [-o DIR] [--raw] [--png] [-j N] [--keep-going]\n"
+    "\n"
+    "Writes every entry of each archive to files of its own, converted as velmark\n"
+    "converts them and byte for byte the same.\n"
+    "\n"
+    "  -o, --output DIR   write into DIR (made when missing); default: next to each archive\n"
+    "  --raw              copy every entry unchanged, recognising nothing\n"
+    "  --png              pictures as indexed PNG frames, the background transparent;\n"
+    "                     terrain tiles and sheet as PNG\n"
+    "  -j, --jobs N       convert on N threads (default: every core)\n"
+    "  --keep-going       report a failed entry and go on with the rest\n"
+    "  --help, --version\n"
+    "\n"
+    "Exit status: 0 all written, 1 something failed, 2 usage error.\n";
+
+struct TExtractOptions {
+  std::vector<std::string> Archives;
+  std::string OutputFolder;  // "" for next to each archive
+  bool Raw = false;
+  bool Png = false;
+  bool KeepGoing = false;
+  unsigned Jobs = 1;
+};
+
+unsigned ParseJobs(const std::string& text) {
+  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+    throw EUsageError("-j needs a number of threads from 1 to 1024, not '" + text + "'");
+  const unsigned jobs = static_cast<unsigned>(std::stoul(text));
+  if (jobs < 1 || jobs > 1024) throw EUsageError("-j needs a number of threads from 1 to 1024, not '" + text + "'");
+  return jobs;
+}
+
+TExtractOptions ParseExtractArgs(const std::vector<std::string>& args) {
+  TExtractOptions options;
+  options.Jobs = std::max(1u, std::thread::hardware_concurrency());
+  bool optionsEnd = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    std::string value;
+    if (optionsEnd || arg == "-" || arg.empty() || arg[0] != '-') {
+      options.Archives.push_back(arg);
+    } else if (arg == "--") {
+      optionsEnd = true;
+    } else if (arg == "--raw") {
+      options.Raw = true;
+    } else if (arg == "--png") {
+      options.Png = true;
+    } else if (arg == "--keep-going") {
+      options.KeepGoing = true;
+    } else if (TakeValue(args, i, "-o", "--output", value)) {
+      if (value.empty()) throw EUsageError("-o needs a folder");
+      options.OutputFolder = value;
+    } else if (TakeValue(args, i, "-j", "--jobs", value)) {
+      options.Jobs = ParseJobs(value);
+    } else {
+      throw EUsageError("unknown option " + arg);
+    }
+  }
+  if (options.Archives.empty()) throw EUsageError("no archive named");
+  return options;
+}
+
+// The folder with a separator behind it, so that a file name can follow.
+std::string FolderPrefix(const std::string& folder) {
+  if (folder.empty() || ExtractFileName(folder).empty()) return folder;
+  return folder + "/";
+}
+
+// What every worker shares while one archive is extracted.
+struct TRun {
+  TRun(const TExtractOptions& options, TProgress& progress) : Options(options), Progress(progress) {}
+  const TExtractOptions& Options;
+  TProgress& Progress;
+  std::mutex StreamTurn;   // the archive's one stream position
+  std::mutex TerrainTurn;  // the process's one text engine
+  std::atomic<bool> Stop{false};
+  std::atomic<std::size_t> Done{0};
+  std::atomic<std::size_t> Failed{0};
+};
+
+void ExportEntry(TLBXFileContents& entry, const std::string& target, TRun& run) {
+  const std::string tag = ExtractFileExt(target);
+  if (tag == ".zunterraingfx") {
+    std::lock_guard turn(run.TerrainTurn);
+    if (run.Options.Png)
+      entry.SaveTerrainAsPng(target);
+    else
+      entry.SaveToFile(target);
+    return;
+  }
+  if (tag == ".zungfx" && run.Options.Png) {
+    SavePictureAsPng(entry, target);
+    return;
+  }
+  std::unique_lock streamTurn(run.StreamTurn, std::defer_lock);
+  if (entry.ReadsThroughStream()) streamTurn.lock();
+  if (tag == ".xmi" && !IsExemptMusic(ExtractFileName(target))) {
+    TScratchFolder scratch;
+    entry.SaveXmiAsMidi(target, scratch.Path());
+    return;
+  }
+  entry.SaveToFile(target);
+}
+
+void ReportFailure(TRun& run, const std::string& archiveName, const std::string& what, const std::string& message) {
+  run.Progress.Report("lbxtool extract: " + archiveName + ": " + what + ": " + message);
+}
+
+void ExtractArchive(const std::string& archiveName, TRun& run) {
+  const TExtractOptions& options = run.Options;
+  TLBXFile archive(archiveName);
+  archive.ReadDirectory(!options.Raw);
+  const std::string folder =
+      options.OutputFolder.empty() ? ExtractFilePath(archiveName) : FolderPrefix(options.OutputFolder);
+
+  std::vector<TLBXFileContents*> work;
+  for (std::int32_t i = 0; i < archive.Count(); ++i)
+    if (archive.Items(i)->Size > 0) work.push_back(archive.Items(i));
+  // The view is made once, here: making it is not safe from several threads.
+  if (!work.empty()) archive.View();
+
+  run.Progress.Start(archiveName, work.size());
+  std::atomic<std::size_t> next{0};
+  auto worker = [&] {
+    for (;;) {
+      if (run.Stop) return;
+      const std::size_t n = next++;
+      if (n >= work.size()) return;
+      TLBXFileContents& entry = *work[n];
+      const std::string name = ExtractFileName(entry.FileName);
+      const std::string target = options.OutputFolder.empty() ? entry.FileName : folder + name;
+      try {
+        ExportEntry(entry, target, run);
+        ++run.Done;
+      } catch (const std::exception& failure) {
+        ++run.Failed;
+        ReportFailure(run, archiveName, name, failure.what());
+        if (!options.KeepGoing) run.Stop = true;
+      }
+      run.Progress.Advance();
+    }
+  };
+  const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(options.Jobs, work.size()));
+  if (threads <= 1) {
+    worker();
+  } else {
+    std::vector<std::jthread> pool;
+    for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
+  }
+  run.Progress.Finish();
+  if (!run.Stop) WriteManifest(archive, folder, options.Raw, options.Png);
+}
+
+}  // namespace
+
+int RunExtract(const std::vector<std::string>& Args) {
+  if (AnswerHelpOrVersion(Args, ExtractUsage)) return ExitSuccess;
+  const TExtractOptions options = ParseExtractArgs(Args);
+
+  if (!options.OutputFolder.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(options.OutputFolder, error);
+    if (error || !std::filesystem::is_directory(options.OutputFolder)) {
+      std::fprintf(stderr, "lbxtool extract: cannot make the folder \"%s\". %s\n", options.OutputFolder.c_str(),
+                   error ? error.message().c_str() : "A file of that name is in the way");
+      return ExitFailure;
+    }
+  }
+
+  TProgress progress(IsTerminal(TStdStream::Error));
+  TRun run(options, progress);
+  std::size_t unreadArchives = 0;
+  for (const std::string& archiveName : options.Archives) {
+    try {
+      ExtractArchive(archiveName, run);
+    } catch (const std::exception& failure) {
+      progress.Finish();
+      ++unreadArchives;
+      run.Progress.Report("lbxtool extract: " + archiveName + ": " + failure.what());
+      if (!options.KeepGoing) run.Stop = true;
+    }
+    if (run.Stop) return ExitFailure;
+  }
+  if (run.Failed == 0 && unreadArchives == 0) return ExitSuccess;
+  std::string summary = "lbxtool extract: " + std::to_string(run.Done.load()) + " entries done, " +
+                        std::to_string(run.Failed.load()) + " failed";
+  if (unreadArchives > 0)
+    summary += ", " + std::to_string(unreadArchives) + (unreadArchives == 1 ? " archive" : " archives") + " not read";
+  progress.Report(summary);
+  return ExitFailure;
+}

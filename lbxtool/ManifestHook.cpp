@@ -1,0 +1,3 @@
+#include "ManifestHook.h"
+
+void WriteManifest(const TLBXFile&, const std::string&, bool, bool) {}

@@ -1,0 +1,19 @@
+// Picture entries as PNG files, one per frame, each showing the picture as it
+// stands after that frame, with the pixels no frame has drawn since the last
+// reset transparent.
+//
+// The frames are 8-bit indexed with the picture's colours. The transparent
+// pixels take a code that no frame of the picture draws (the lowest such code),
+// whose palette entry is the magenta of the BMP background with alpha 0. A
+// picture whose frames draw all 256 codes and leave some background is written
+// as 8-bit RGBA instead, every frame of it. A picture that leaves no background
+// anywhere has no transparency at all.
+#pragma once
+
+#include <string>
+
+class TLBXFileContents;
+
+// Writes the frames as FileName without its extension, "_", the frame number of
+// at least three digits, ".png".
+void SavePictureAsPng(const TLBXFileContents& Entry, const std::string& FileName);
