@@ -1,6 +1,11 @@
 // The operating-system services the converter uses, in the shape of the
 // MS-DOS C library: buffered binary byte streams, and a directory search with
 // the wildcards "*" and "?" that reports one file after another.
+//
+// dos.cpp holds what is the same everywhere (streams in memory, names,
+// wildcards, the order of the search); the system's own part comes from one
+// backend, chosen when the build is configured: dos_posix.cpp or dos_win32.cpp.
+// File offsets are 64-bit throughout, also in a 32-bit program.
 #pragma once
 
 #include <cstddef>
@@ -16,32 +21,52 @@ struct file_closer {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-// A binary stream; closed (and flushed) when it goes, also at program exit.
-// `ended` is set once a read has met the end of the input and stays set
-// through later seeks, until the stream is opened again.
+// A binary stream over a file or over bytes in memory; a file is closed (and
+// flushed) when the stream goes, also at program exit. A file read is taken in
+// windows of `read_window` bytes, so that reading on, telling the position and
+// seeking back within the window cost no call to the system. `ended` is set
+// once a read has met the end of the input and stays set through later seeks,
+// until the stream is opened again.
 struct dos_stream {
-  std::unique_ptr<std::FILE, file_closer> file;
+  std::unique_ptr<std::FILE, file_closer> file;  // the file, or none for a stream in memory
+  bool writing = false;                          // a file created for writing
+  std::vector<std::uint8_t> memory;              // the bytes in memory, or the window of a file read
+  std::int64_t window_start = 0;                 // the offset of memory[0]: 0 unless a file is read
+  std::int64_t at = 0;                           // the current offset
   bool ended = false;
 };
+
+inline constexpr std::size_t read_window = 65536;
 
 inline constexpr int end_of_input = -1;
 
 bool dos_open(dos_stream& stream, const std::string& path);    // for reading
-bool dos_create(dos_stream& stream, const std::string& path);  // empties an existing file
+bool dos_create(dos_stream& stream, const std::string& path);  // replaces a file of that name
+void dos_open_memory(dos_stream& stream, const std::uint8_t* data, std::size_t size);  // reads a copy
+void dos_create_memory(dos_stream& stream);  // an empty stream in memory to write to
 void dos_close(dos_stream& stream);
 int dos_read(dos_stream& stream);  // the next byte, or end_of_input
 void dos_write(dos_stream& stream, std::uint8_t byte);
-long dos_tell(dos_stream& stream);
-void dos_seek(dos_stream& stream, long offset, int origin);  // origin: SEEK_SET, SEEK_CUR, SEEK_END
+std::int64_t dos_tell(dos_stream& stream);
+void dos_seek(dos_stream& stream, std::int64_t offset, int origin);  // origin: SEEK_SET, SEEK_CUR, SEEK_END
 
-// Whether two names lead to the same file (same device and inode, whatever
-// the spelling); false when either does not exist.
+// Whether two names lead to the same file (whatever the spelling); false when
+// either does not exist.
 bool dos_same_file(const std::string& first, const std::string& second);
 
-// The name behind the last "/" of a path, and the folder part in front of it
-// ("/" included, empty when there is none).
+// Whether the character separates folders in a path: "/", and on Windows also
+// "\" and the ":" behind a drive letter.
+bool dos_is_separator(char c);
+
+// The name behind the last separator of a path, and the folder part in front
+// of it (separator included, empty when there is none).
 std::string dos_name_part(const std::string& path);
 std::string dos_folder_part(const std::string& path);
+
+// The names of the plain files in a folder ("" for the current folder) that
+// the system does not hide: no folders, no hidden or system files (on POSIX
+// the hidden ones are the dot-files). False when the folder cannot be read.
+bool dos_list_folder(const std::string& folder, std::vector<std::string>& names);
 
 // Directory search state between find_first and find_next.
 struct find_record {
@@ -51,14 +76,24 @@ struct find_record {
   std::size_t next = 0;
 };
 
-// Plain files (no folders, no hidden dot-files) whose names match the
-// pattern's name part without regard to letter case, looked for in the
-// pattern's folder part (the current folder when it has none), reported in
-// name order without regard to case. Both return 0 with `name` set, or -1
-// when there is no (further) file.
+// Looks for the pattern's name part among the files dos_list_folder reports
+// for the pattern's folder part. A name with the wildcards "*" or "?" matches
+// without regard to letter case, and all matches are reported in name order
+// without regard to case. A name without wildcards names one file: the file of
+// exactly that name, or else the one file whose name differs from it only in
+// case; two or more such files and none of the exact name count as none.
+// Both return 0 with `name` set, or -1 when there is no (further) file.
 int find_first(const std::string& pattern, find_record& record);
 int find_next(find_record& record);
 
 bool wildcard_match(const std::string& name, const std::string& pattern);
+
+// The file services under dos_open, dos_create, dos_seek and dos_tell, from
+// the backend. dos_file_create removes a file or link of that name first and
+// makes a new file, so an output never writes through a link into another file.
+std::FILE* dos_file_open(const std::string& path);
+std::FILE* dos_file_create(const std::string& path);
+int dos_file_seek(std::FILE* file, std::int64_t offset, int origin);
+std::int64_t dos_file_tell(std::FILE* file);
 
 }  // namespace seqconv

@@ -46,6 +46,8 @@ inline constexpr std::uint8_t status_note_off = 0x80;
 inline constexpr std::uint8_t status_note_on = 0x90;
 inline constexpr std::uint8_t status_controller = 0xB0;
 inline constexpr std::uint8_t status_sysex = 0xF0;
+inline constexpr std::uint8_t status_end_of_sysex = 0xF7;
+inline constexpr std::uint8_t status_meta = 0xFF;
 
 inline constexpr std::uint8_t meta_port = 0x21;
 inline constexpr std::uint8_t meta_end_of_track = 0x2F;
@@ -76,6 +78,11 @@ inline constexpr meta_event_length meta_event_lengths[] = {
     {0x59, 5, false},  // key signature
     {0x7F, 3, true},   // sequencer specific
 };
+
+// Whole meta events the converter writes of its own: an empty text event in
+// place of a damaged one, and the end of track for a stream that lacks it.
+inline constexpr std::uint8_t empty_text_event[3] = {0xFF, 0x01, 0x00};
+inline constexpr std::uint8_t end_of_track_event[3] = {0xFF, 0x2F, 0x00};
 
 // XMI controllers that mark a section to be replayed.
 inline constexpr std::uint8_t controller_loop_start = 116;

@@ -11,52 +11,68 @@
 // The output: the fixed header of midi.h, then every event as read (port meta
 // events left out), each followed by the note-offs that fall due before the
 // next event and by the delta time to it. Durations and intervals are scaled by
-// `faktor`, which the tempo events set.
+// `faktor`, which the tempo events set. Pending note-offs wait in a queue keyed
+// by the time they fall due on a 64-bit clock of output ticks, so the work per
+// note and per event grows only with the logarithm of the notes pending.
 //
 // How names, clashes and damaged input are handled:
 // - Options begin with "/", but an argument with a further "/" in it is an
 //   absolute path (input or output name), not an option.
+// - An input name without the wildcards "*" and "?" names one file: the file
+//   of exactly that name, or else the one file whose name differs only in
+//   letter case (two or more such files and none of the exact name: the input
+//   is not found). Names with wildcards match without regard to case.
 // - Names have no length limit. An input argument with a folder part is looked
 //   for and opened in that folder; the output still takes the found name (cut at
 //   its first ".", plus ".MID") and goes to the current folder, unless a second
-//   argument names it (with its own folder part if it has one).
-// - An output name that leads to the input file itself is refused.
+//   argument names it (with its own folder part if it has one). On Windows "\"
+//   separates folders as well as "/".
+// - An output name that leads to the input file itself is refused. An output
+//   replaces a file or link of its name with a new file; it never writes
+//   through a link into another file.
 // - An input without the "XMIDTIMB" or "EVNT" marker ends the run with a message,
 //   and the output file begun for it is removed.
+// - A normal run ends with exit status 255 and a failure with 1, on every system.
 // - A tempo of 0 leaves `faktor` as it was.
 // - Durations of more than 4 bytes and delta times beyond the 4-byte limit are
 //   cut to 2^28 - 1, with a message; a duration cut off by the end of the input
 //   is queued with the bytes that were read.
-// - An event of unknown length met before any known event has its status byte
-//   passed over, so the event loop always moves on.
+// Every output is a valid MIDI track whatever the input holds; a well-formed
+// song is copied byte for byte as described above, and damaged events are
+// mended as they are copied:
+// - A data byte where a status byte should be (an interval at the start of the
+//   stream or behind a port event, or a stray byte) is reported and written as
+//   an empty text meta event (FF 01 00); the byte is then read as the interval.
+// - A meta event of unknown type is reported and copied whole with the length
+//   its own length byte gives, like a text event. A status from F1 to FE is
+//   read as a meta event and written with the meta status FF; a meta type of
+//   0x80 or more is reported and its status byte alone is taken, written as an
+//   empty text event.
+// - Meta events of fixed length get the length byte that fits them; lengths of
+//   128 or more (text, system exclusive) are written as variable-length numbers.
+// - Data bytes of channel events, and those inside a system exclusive message
+//   but its closing F7, are written with bit 7 cleared.
+// - A loop-end controller before any loop-start controller is copied as it
+//   stands and uses up no replay.
+// - A stream that ends before its end-of-track event gets one, behind a delta
+//   time that the end of the input leaves as the last thing written.
+
+#include "seqconv.h"
 
 #include <array>
 #include <cctype>
+#include <cinttypes>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <iterator>
 #include <new>
 #include <string>
 
-#include "dos.h"
 #include "midi.h"
 
 namespace seqconv {
-
-// One pending note-off.
-struct queue_entry {
-  std::uint8_t channel = 0;
-  std::uint8_t key = 0;
-  std::uint32_t ticks = 0;  // output ticks from the current event to this note-off
-  std::unique_ptr<queue_entry> next;
-
-  // Releases the rest of the list one entry after the other, however long it is.
-  ~queue_entry() {
-    std::unique_ptr<queue_entry> rest = std::move(next);
-    while (rest) rest = std::move(rest->next);
-  }
-};
 
 // ---------------------------------------------------------------------------
 // Global state
@@ -65,8 +81,9 @@ struct queue_entry {
 constexpr char options[2] = {'Q', 'L'};  // index 0: /Q, index 1: /L
 std::int16_t quiet = 0;
 std::int16_t loop = 0;
-std::unique_ptr<queue_entry> queue;  // pending note-offs, ascending by ticks
-float faktor = 1.0f;                 // output ticks per input tick
+std::multimap<std::uint64_t, queue_entry> queue;  // pending note-offs by due time
+std::uint64_t now = 0;
+float faktor = 1.0f;  // output ticks per input tick
 std::int16_t drums = 0;
 std::int16_t instruments = 0;
 std::int16_t voices = 0;
@@ -82,25 +99,37 @@ std::string outname;
 std::string inname;
 dos_stream out;
 dos_stream in;
+std::FILE* error_stream = stderr;
+void (*failure_hook)() = nullptr;
 
 constexpr const char* input_extension = ".XMI";
 constexpr const char* output_extension = ".MID";
 constexpr std::uint32_t max_timbre_pairs = 16384;
 
+// How an event is written.
+enum class event_form {
+  channel,  // status and data bytes, the data bytes kept below 0x80
+  sysex,    // F0, the length, the message
+  meta,     // FF, the type, the length, the data
+  stray,    // no event where one should be: written as an empty text event
+  none,     // the input ended where the event should begin: nothing is written
+};
+
 // What decode_xmi keeps of its own for one file.
 struct xmi_state {
-  std::uint32_t position = 0;    // offset of the current event's status byte
-  int length = 0;                // the current event's length; the previous one's when unknown
+  std::uint64_t position = 0;    // offset of the current event's status byte
+  int length = 0;                // the current event's length in the input
+  event_form form = event_form::channel;
+  bool counted = false;          // a meta event whose length byte counts its data
   bool end = false;              // end of track seen
   bool drop = false;             // the current event is read but not written
-  std::uint32_t loop_start = 0;  // position of the latest loop-start controller
+  bool loop_seen = false;        // a loop-start controller has been met
+  std::uint64_t loop_start = 0;  // position of the latest loop-start controller
   long loop_counter = 0;         // replays left; wide enough never to wrap round
 };
 
 void read_notelength();
-std::int16_t enqueue();
 void read_deltatime();
-void write_time();
 void write_deltatime(std::uint32_t value);
 void write_noteoff(std::uint8_t channel, std::uint8_t key);
 
@@ -108,15 +137,31 @@ void write_noteoff(std::uint8_t channel, std::uint8_t key);
 // Small services
 // ---------------------------------------------------------------------------
 
-[[noreturn]] void fail(const char* message) {
-  std::fputs(message, stderr);
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 2)))
+#endif
+void report(const char* format, ...) {
+  if (error_stream == nullptr) return;
+  std::va_list arguments;
+  va_start(arguments, format);
+  std::vfprintf(error_stream, format, arguments);
+  va_end(arguments);
+}
+
+[[noreturn]] void end_with_failure() {
+  if (failure_hook != nullptr) failure_hook();
   std::exit(1);
+}
+
+[[noreturn]] void fail(const char* message) {
+  report("%s", message);
+  end_with_failure();
 }
 
 // A byte of the input; the end of the input reads as 0xFF.
 std::uint8_t read_byte() { return static_cast<std::uint8_t>(dos_read(in)); }
 
-std::uint32_t input_offset() { return static_cast<std::uint32_t>(dos_tell(in)); }
+std::uint64_t input_offset() { return static_cast<std::uint64_t>(dos_tell(in)); }
 
 // Input ticks to output ticks: value * faktor + 0.5, truncated, each value on its own.
 std::uint32_t scale(std::uint32_t ticks) {
@@ -124,8 +169,8 @@ std::uint32_t scale(std::uint32_t ticks) {
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(scaled));
 }
 
-void show_progress(std::uint32_t offset) {
-  if (!quiet) std::printf("%06lu Bytes processed\r", static_cast<unsigned long>(offset));
+void show_progress(std::uint64_t offset) {
+  if (!quiet) std::printf("%06" PRIu64 " Bytes processed\r", offset);
 }
 
 // ---------------------------------------------------------------------------
@@ -134,7 +179,7 @@ void show_progress(std::uint32_t offset) {
 
 // Reads a note's duration, scales it and queues its note-off.
 void read_notelength() {
-  std::uint32_t position = input_offset();
+  std::uint64_t position = input_offset();
   int count = 0;
   bool too_long = false;
   int byte;
@@ -151,34 +196,30 @@ void read_notelength() {
   std::uint32_t value = 0;
   for (int i = 0; i < count; ++i) value = (value << 7) | (time[i] & 0x7F);
   if (too_long) {
-    std::fprintf(stderr, "\nNote length of more than 4 bytes at pos: %lu, taken as %lu\n",
-                 static_cast<unsigned long>(position), static_cast<unsigned long>(max_variable_length));
+    report("\nNote length of more than 4 bytes at pos: %" PRIu64 ", taken as %lu\n", position,
+           static_cast<unsigned long>(max_variable_length));
     value = max_variable_length;
   }
   notelen = scale(value);
   if (enqueue() == -1) fail("\nno memory for queue-entry available!\n");
 }
 
-// Puts the note-off of the current note into the queue, ascending by ticks. Among
-// equal ticks the new entry goes in front of the ones there, except when the head
-// has that value: then it goes directly behind the head.
+// Queues the note-off of the current note, `notelen` after the current event.
+// Among note-offs due at the same time the new one goes in front of the ones
+// there, except when the first of the whole queue is due then: it goes directly
+// behind that one. (So the note-offs come out in the order of a list sorted by
+// time into which each entry is put in front of its equals, the head excepted.)
 std::int16_t enqueue() {
-  std::unique_ptr<queue_entry> entry(new (std::nothrow) queue_entry);
-  if (!entry) return -1;
-  entry->channel = event & 0x0F;
-  entry->key = note;
-  entry->ticks = notelen;
-
-  if (!queue || queue->ticks > entry->ticks) {
-    entry->next = std::move(queue);
-    queue = std::move(entry);
-  } else {
-    queue_entry* reached = queue.get();
-    while (reached->next && reached->next->ticks < entry->ticks) reached = reached->next.get();
-    entry->next = std::move(reached->next);
-    reached->next = std::move(entry);
+  std::uint64_t due = now + notelen;
+  try {
+    auto equal = queue.lower_bound(due);
+    bool head_is_due_then = equal == queue.begin() && equal != queue.end() && equal->first == due;
+    // The entry goes just in front of the hint: the first of its equals, or the second entry.
+    auto hint = head_is_due_then ? std::next(equal) : equal;
+    queue.emplace_hint(hint, due, queue_entry{static_cast<std::uint8_t>(event & 0x0F), note});
+  } catch (const std::bad_alloc&) {
+    return -1;
   }
-
   ++queuelen;
   if (queuelen > voices) voices = queuelen;
   return 0;
@@ -195,17 +236,19 @@ void read_deltatime() {
 }
 
 // Writes the note-offs due within `delta`, each behind its own delta time, then
-// the delta time that is left up to the next event; the rest of the queue moves on.
+// the delta time that is left up to the next event, and moves the clock on.
 void write_time() {
   std::uint32_t written = 0;
-  while (queue && queue->ticks <= delta) {
-    write_deltatime(queue->ticks - written);
-    write_noteoff(queue->channel, queue->key);
-    written = queue->ticks;
-    queue = std::move(queue->next);
+  while (!queue.empty() && queue.begin()->first - now <= delta) {
+    auto head = queue.begin();
+    std::uint32_t ticks = static_cast<std::uint32_t>(head->first - now);
+    write_deltatime(ticks - written);
+    write_noteoff(head->second.channel, head->second.key);
+    written = ticks;
+    queue.erase(head);
     --queuelen;
   }
-  for (queue_entry* entry = queue.get(); entry != nullptr; entry = entry->next.get()) entry->ticks -= delta;
+  now += delta;
   write_deltatime(delta - written);
 }
 
@@ -213,8 +256,8 @@ void write_time() {
 // bit 7 set on all bytes but the last.
 void write_deltatime(std::uint32_t value) {
   if (value > max_variable_length) {
-    std::fprintf(stderr, "\nDelta time %lu too large, written as %lu\n", static_cast<unsigned long>(value),
-                 static_cast<unsigned long>(max_variable_length));
+    report("\nDelta time %lu too large, written as %lu\n", static_cast<unsigned long>(value),
+           static_cast<unsigned long>(max_variable_length));
     value = max_variable_length;
   }
   int groups = 0;
@@ -240,7 +283,8 @@ void start_file(xmi_state& state) {
   voices = 0;
   instruments = 0;
   drums = 0;
-  queue.reset();  // note-offs left from the previous file are dropped unwritten
+  queue.clear();  // note-offs left from the previous file are dropped unwritten
+  now = 0;
   state = xmi_state{};
   state.loop_counter = loop;
 }
@@ -262,10 +306,12 @@ bool scan_marker(const std::string& marker) {
 }
 
 [[noreturn]] void missing_marker(const char* marker) {
-  std::fprintf(stderr, "\nNo \"%s\" found in %s, nothing converted!\n", marker, inname.c_str());
-  dos_close(out);
-  std::remove(outname.c_str());
-  std::exit(1);
+  report("\nNo \"%s\" found in %s, nothing converted!\n", marker, inname.c_str());
+  if (out.file) {
+    dos_close(out);
+    std::remove(outname.c_str());
+  }
+  end_with_failure();
 }
 
 std::uint32_t read_u32be() {
@@ -295,7 +341,8 @@ void read_loop_controller(xmi_state& state) {
   std::uint8_t number = read_byte();
   if (number == controller_loop_start) {
     state.loop_start = state.position;
-  } else if (number == controller_loop_end) {
+    state.loop_seen = true;
+  } else if (number == controller_loop_end && state.loop_seen) {
     if (state.loop_counter > 0) state.position = state.loop_start;
     --state.loop_counter;
   }
@@ -303,43 +350,98 @@ void read_loop_controller(xmi_state& state) {
 
 void read_meta_length(xmi_state& state) {
   std::uint8_t type = read_byte();
+  if (type >= 0x80 || in.ended) {
+    // No meta type: the status byte alone is taken.
+    report("\nUnknown meta event: %X at pos: %" PRIu64 "\n", type, state.position);
+    state.form = event_form::stray;
+    state.length = 1;
+    return;
+  }
+  state.form = event_form::meta;
+  state.counted = true;
   for (const meta_event_length& meta : meta_event_lengths) {
     if (meta.type != type) continue;
+    state.counted = meta.counted;
     state.length = meta.length + (meta.counted ? read_byte() : 0);
     if (type == meta_port) state.drop = true;
     if (type == meta_end_of_track) state.end = true;
     if (type == meta_tempo) read_tempo();
     return;
   }
-  std::fprintf(stderr, "\nUnknown meta event: %X at pos: %lu\n", type, static_cast<unsigned long>(state.position));
+  report("\nUnknown meta event: %X at pos: %" PRIu64 "\n", type, state.position);
+  state.length = 3 + read_byte();  // copied whole, its length counted by its own length byte
 }
 
-// Reads `event` and decides its length, reading on where the event needs it.
+// Reads `event` and decides the event's form and length, reading on where the
+// event needs it.
 void read_event_length(xmi_state& state) {
   event = read_byte();
+  state.counted = false;
+  if (in.ended) {
+    state.form = event_form::none;
+    state.length = 0;
+    return;
+  }
   if (event < 0x80) {
-    std::fprintf(stderr, "\nUnknown event: %X at pos: %lu\n", event, static_cast<unsigned long>(state.position));
+    report("\nUnknown event: %X at pos: %" PRIu64 "\n", event, state.position);
+    state.form = event_form::stray;
+    state.length = 0;  // the byte is read again as the interval
     return;
   }
   std::uint8_t kind = event & 0xF0;
   if (kind != 0xF0) {
+    state.form = event_form::channel;
     state.length = channel_event_lengths[(kind >> 4) - 8];
-    if (kind == status_note_on) note = read_byte();
+    if (kind == status_note_on) note = read_byte() & 0x7F;
     if (kind == status_controller) read_loop_controller(state);
   } else if (event == status_sysex) {
+    state.form = event_form::sysex;
     state.length = 2 + read_byte();
   } else {
     read_meta_length(state);
   }
 }
 
+// Writes byte `index` of the current event (the status byte is 0) in the form
+// a MIDI file needs.
+void write_event_byte(const xmi_state& state, int index, std::uint8_t byte) {
+  switch (state.form) {
+    case event_form::channel:
+      dos_write(out, index == 0 ? byte : byte & 0x7F);
+      break;
+    case event_form::sysex:
+      if (index == 1) {
+        write_deltatime(byte);  // the length as a variable-length number
+      } else if (index == 0 || (index == state.length - 1 && byte == status_end_of_sysex)) {
+        dos_write(out, byte);
+      } else {
+        dos_write(out, byte & 0x7F);
+      }
+      break;
+    case event_form::meta:
+      if (index == 0) {
+        dos_write(out, status_meta);
+      } else if (index == 2) {
+        write_deltatime(state.counted ? byte : static_cast<std::uint32_t>(state.length - 3));
+      } else {
+        dos_write(out, byte);
+      }
+      break;
+    case event_form::stray:
+    case event_form::none:
+      break;
+  }
+}
+
 // Copies the event's bytes from its position (moved to the loop start by a loop end).
 void copy_event(const xmi_state& state) {
-  dos_seek(in, static_cast<long>(state.position), SEEK_SET);
-  if (state.length == 0 && event >= 0x80) read_byte();  // nothing known to copy: move on
+  dos_seek(in, static_cast<std::int64_t>(state.position), SEEK_SET);
   for (int i = 0; i < state.length; ++i) {
     std::uint8_t byte = read_byte();
-    if (!state.drop) dos_write(out, byte);
+    if (!state.drop) write_event_byte(state, i, byte);
+  }
+  if (state.form == event_form::stray) {
+    for (std::uint8_t byte : empty_text_event) dos_write(out, byte);
   }
 }
 
@@ -347,6 +449,7 @@ void convert_event(xmi_state& state) {
   state.position = input_offset();
   show_progress(state.position);
   read_event_length(state);
+  if (state.form == event_form::none) return;  // the input ended behind the last event
   copy_event(state);
   if ((event & 0xF0) == status_note_on) read_notelength();
   if (state.drop) {
@@ -361,11 +464,16 @@ void write_header(const std::array<std::uint8_t, midi_header_size>& header) {
   for (std::uint8_t byte : header) dos_write(out, byte);
 }
 
-// Fills in the track length: everything behind the first 22 bytes.
-void finish_file() {
+// Ends a track that the input left without an end-of-track event, then fills
+// in the track length: everything behind the first 22 bytes.
+void finish_file(const xmi_state& state) {
   show_progress(input_offset() + 1);
   dos_seek(out, 0, SEEK_END);
-  size = static_cast<std::uint32_t>(dos_tell(out)) - track_data_offset;
+  if (!state.end) {
+    for (std::uint8_t byte : end_of_track_event) dos_write(out, byte);
+    dos_write(out, 0x00);  // the delta time behind it, as behind every event
+  }
+  size = static_cast<std::uint32_t>(dos_tell(out) - track_data_offset);
   std::array<std::uint8_t, midi_header_size> header = midi_header;
   for (int i = 0; i < 4; ++i) header[track_length_offset + i] = static_cast<std::uint8_t>(size >> (24 - 8 * i));
   dos_seek(out, 0, SEEK_SET);
@@ -382,7 +490,7 @@ void decode_xmi() {
   dos_seek(in, 4, SEEK_CUR);  // the event chunk's size
   write_header(midi_header);
   while (!state.end && !in.ended) convert_event(state);
-  finish_file();
+  finish_file(state);
 }
 
 // ---------------------------------------------------------------------------
@@ -451,9 +559,9 @@ int main(int argc, char* argv[]) {
   std::printf("\nXMI to MID converter version 1.2");
   std::printf("\nFree software, provided without any warranty.\n\n");
   if (argc < 2) {
-    std::fputs("Usage: seqconv <xmi-file> [<mid-file>] [/Q] [/Lx]\n", stderr);
-    std::fputs("       /Q  - quiet mode\n", stderr);
-    std::fputs("       /Lx - loop x-times\n", stderr);
+    report("Usage: seqconv <xmi-file> [<mid-file>] [/Q] [/Lx]\n");
+    report("       /Q  - quiet mode\n");
+    report("       /Lx - loop x-times\n");
     return 1;
   }
   if (check_options(argc, argv) > 0) fail("Unknown option(s) specified !\n");
@@ -473,9 +581,7 @@ int main(int argc, char* argv[]) {
     dos_close(out);
     result = find_next(found);
   }
-  return result;  // -1 after the last file: exit status 255
+  return 255;  // every file converted
 }
 
 }  // namespace seqconv
-
-int main(int argc, char* argv[]) { return seqconv::main(argc, argv); }

@@ -95,6 +95,41 @@ TEST_F(CommandLine, NameWithoutExtensionLooksForXmiWithoutRegardToCase) {
   }
 }
 
+// The scratch file velmark writes, next to case variants of its name: each
+// name converts its own file, whatever sorts first.
+TEST_F(CommandLine, NameWithoutWildcardsTakesTheFileOfExactlyThatName) {
+  const std::vector<std::pair<std::string, unsigned>> variants{
+      {"Temp.xmi", 0x3C}, {"TEMP.XMI", 0x3E}, {"temp.xmi", 0x40}, {"Temp.XMI", 0x41}};
+  for (const auto& [name, key] : variants) Write(name, XmiWithEvents({NoteOn(0, key, 0x64, 2), EndOfTrack(2)}));
+  for (const auto& [name, key] : variants) {
+    RunResult run = Seqconv({name, "out", "/Q"});
+    EXPECT_EQ(run.exitCode, 255) << name << run.err;
+    Bytes track = Track(ReadBytes(Path("out.MID")));
+    ASSERT_GE(track.size(), 2u) << name;
+    EXPECT_EQ(track[1], key) << name;
+  }
+  RunResult run = Seqconv({"Temp.xmi"});
+  EXPECT_NE(run.out.find("\nInput  XMI-File:       Temp.xmi\n"), std::string::npos) << run.out;
+  EXPECT_TRUE(FileExists(Path("Temp.MID")));
+}
+
+TEST_F(CommandLine, CaseVariantCountsOnlyWhenItIsTheOnlyOne) {
+  Write("Song.xmi");
+  RunResult run = Seqconv({"song.xmi", "/Q"});
+  EXPECT_EQ(run.exitCode, 255) << run.err;
+  EXPECT_TRUE(FileExists(Path("Song.MID")));
+
+  Write("SONG.XMI");
+  for (std::string argument : {"song.xmi", "song", "sOnG.XmI"}) {
+    run = Seqconv({argument, "/Q"});
+    EXPECT_EQ(run.exitCode, 1) << argument;
+    EXPECT_EQ(run.err, "Couldn't open input file!\n") << argument;
+  }
+  run = Seqconv({"s*.xmi", "/Q"});  // a wildcard takes them all
+  EXPECT_EQ(run.exitCode, 255) << run.err;
+  EXPECT_TRUE(FileExists(Path("SONG.MID")));
+}
+
 TEST_F(CommandLine, WildcardConvertsEveryMatchingFileWithASummaryEach) {
   Write("one.xmi");
   Write("Two.XMI");

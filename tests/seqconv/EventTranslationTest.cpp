@@ -13,7 +13,6 @@ namespace {
 
 using namespace seqconvtest;
 using namespace testkit;
-using testsupport::TempDir;
 
 const char* const kEnd = "FF 2F 00 00";  // end of track and the delta time behind it
 
@@ -82,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "FF 00 02 00 01 00 FF 20 01 00 00 FF 54 05 01 02 03 04 05 00 FF 58 04 04 02 18 08 00 FF 59 02 00 00 00"},
         CopyCase{"PortMetaEventIsLeftOut", "C0 05 03 FF 21 01 00 90 3C 64 00 02",
                  "C0 05 03 90 3C 64 00 80 3C 7F 02"},
-        CopyCase{"IntervalBeforeTheFirstEventIsTakenAsItsDeltaTime", "05", "05"},
-        CopyCase{"UnknownMetaEventTakesThePreviousLength", "C0 05 FF 60 01 02", "C0 05 00 FF 60 03"}),
+        CopyCase{"IntervalBeforeTheFirstEventFollowsAnEmptyTextEvent", "05", "FF 01 00 05"},
+        CopyCase{"UnknownMetaEventIsCopiedWithItsOwnLength", "C0 05 FF 60 01 02", "C0 05 00 FF 60 01 02 00"}),
     [](const testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
 
 TEST(EventTranslation, UnknownEventsAreReportedWithTheirPosition) {
@@ -99,27 +98,17 @@ TEST(EventTranslation, UnknownEventsAreReportedWithTheirPosition) {
       << conversion.run.err;
 }
 
-// An unknown meta event before any known one has no length to copy; the
-// conversion must still move on instead of reading the same byte for ever.
-TEST(EventTranslation, UnknownMetaEventAtTheStartIsPassedOver) {
-  TempDir dir;
-  testkit::WriteBytes(dir / "Temp.xmi", XmiWithStream(FromHex("FF 60 FF 2F 00")));
-  testsupport::RunResult run = RunSeqconvGuarded({"Temp.xmi", "/Q"}, dir.Path());
-  ASSERT_EQ(run.exitCode, 255) << run.err;
-  EXPECT_NE(run.err.find("Unknown meta event: 60"), std::string::npos);
-  EXPECT_EQ(Hex(Track(testsupport::ReadBytes(dir / "Temp.MID"))), "60 FF 2F 00 00");
-}
-
+// The track is ended with an end-of-track event of the converter's own.
 TEST(EventTranslation, EndOfInputEndsTheTrack) {
   struct Case {
     const char* stream;
     const char* expected;
   };
   for (const Case& c : {
-           Case{"90 3C 64 80", "90 3C 64 00 80 3C 7F 00"},  // a cut-off duration is queued as read
-           Case{"90 3C 64", "90 3C 64 00 80 3C 7F 00"},     // no duration at all: 0
-           Case{"FF 51 03 07", "FF 51 03 07 FF FF 00"},     // bytes beyond the end read as FF
-           Case{"C0 05 10", "C0 05 10"},
+           Case{"90 3C 64 80", "90 3C 64 00 80 3C 7F 00 FF 2F 00 00"},  // a cut-off duration is queued as read
+           Case{"90 3C 64", "90 3C 64 00 80 3C 7F 00 FF 2F 00 00"},     // no duration at all: 0
+           Case{"FF 51 03 07", "FF 51 03 07 FF FF 00 FF 2F 00 00"},     // bytes beyond the end read as FF
+           Case{"C0 05 10", "C0 05 10 FF 2F 00 00"},
        }) {
     Conversion conversion = Convert(UnpaddedXmi(FromHex(c.stream)));
     EXPECT_EQ(conversion.run.exitCode, 255) << c.stream;

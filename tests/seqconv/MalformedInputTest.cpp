@@ -1,11 +1,12 @@
 // Broken XMI input of every kind must end the converter normally: with exit
-// status 255 (converted as far as it went) or 1 (refused), never with a crash,
-// a memory fault or a conversion that does not end.
+// status 255 (converted as far as it went, into a well-formed MIDI file) or 1
+// (refused), never with a crash, a memory fault or a conversion that does not end.
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "SeqconvTesting.h"
+#include "StrictMidi.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ std::vector<Malformed> MalformedInputs() {
   return inputs;
 }
 
-TEST(MalformedInput, EndsWithExitStatus255Or1) {
+TEST(MalformedInput, EndsWithExitStatus255AndAValidFileOr1) {
   for (const Malformed& input : MalformedInputs()) {
     TempDir dir;
     WriteBytes(dir / "Temp.xmi", input.xmi);
@@ -106,10 +107,7 @@ TEST(MalformedInput, EndsWithExitStatus255Or1) {
         << input.name << ": exit status " << run.exitCode << "\n" << run.err.substr(0, 2000);
     if (run.exitCode == 255) {
       Bytes midi = ReadBytes(dir / "Temp.MID");
-      ASSERT_GE(midi.size(), kHeaderSize) << input.name;
-      std::uint32_t length = (std::uint32_t{midi[18]} << 24) | (std::uint32_t{midi[19]} << 16) |
-                             (std::uint32_t{midi[20]} << 8) | midi[21];
-      EXPECT_EQ(length, midi.size() - 22) << input.name;
+      EXPECT_EQ(strictmidi::Fault(midi), "") << input.name;
     }
   }
 }
