@@ -62,6 +62,12 @@ class TFileStream : public TStream {
 
   const std::string& FileName() const { return fileName_; }
 
+  // Copies up to Count bytes from Source's position to this stream's position
+  // inside the system, without passing them through the program, and moves both
+  // positions on by what it copied, which it returns: 0 where the system cannot,
+  // or when Source holds fewer than Count bytes from its position.
+  std::int64_t CopyFrom(TFileStream& Source, std::int64_t Count);
+
   // The whole file's bytes as they are now, read-only, mapped into memory on the
   // first call and kept until the stream closes. A file too large to map is
   // read instead; one too large for memory fails with "Stream read error".
