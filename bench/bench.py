@@ -59,15 +59,32 @@ def peak_memory_kib(command, cwd):
         return int(result.read().split()[-1])
 
 
-def side_by_side(first, second, pairs):
+def pairs_for(seconds_per_pair, most):
+    """Fewer pairs for the slow figures, so the whole run stays within a few minutes."""
+    if seconds_per_pair < 4.0:
+        return most
+    return min(most, 3) if seconds_per_pair < 15.0 else 1
+
+
+def side_by_side(first, second, most):
     """first and second are (prepare, measure) pairs of callables; measure returns seconds.
-    Returns the medians of both times and the median of the pairs' ratios first/second."""
+    Runs up to `most` pairs, in alternating order, fewer when the first pair is slow.
+    Returns the two lists of times."""
     times = ([], [])
-    for pair in range(pairs):
+    pairs, pair = 1, 0
+    while pair < pairs:
         for side in ((0, 1) if pair % 2 == 0 else (1, 0)):
             prepare, measure = (first, second)[side]
             prepare()
             times[side].append(measure())
+        if pair == 0:
+            pairs = pairs_for(times[0][0] + times[1][0], most)
+        pair += 1
+    return times
+
+
+def medians(times):
+    """The median of both sides' times and the median of the pairs' ratios first/second."""
     ratios = [a / b for a, b in zip(*times)]
     return statistics.median(times[0]), statistics.median(times[1]), statistics.median(ratios)
 
@@ -158,10 +175,6 @@ class Bench:
         self.baseline_kib = None
         self.failures = 0
 
-    def pairs_for(self, seconds_per_pair):
-        """Fewer pairs for the slow figures, so the whole run stays within a few minutes."""
-        return self.pairs if seconds_per_pair < 4.0 else min(self.pairs, 3)
-
     def folder(self, name):
         return fresh_folder(os.path.join(self.work, name))
 
@@ -189,7 +202,7 @@ class Bench:
         for name in archives:
             shutil.copyfile(os.path.join(self.game, name), os.path.join(folder, name))
         keep = set(archives)
-        first = run([self.velmark], folder)
+        run([self.velmark], folder)
         reference = os.path.join(self.work, "batch-files")
         move_outputs(folder, keep, reference)
         files, size = tree_size(reference)
@@ -199,10 +212,10 @@ class Bench:
             note(1, label, f"note: velmark wrote {files:,} files, the corpus asks for {expected:,}")
         os.sync()
         copy = os.path.join(self.work, "batch-copy")
-        velmark_time, copy_time, ratio = side_by_side(
+        velmark_time, copy_time, ratio = medians(side_by_side(
             (lambda: clear_except(folder, keep), lambda: run([self.velmark], folder)),
             (lambda: remove(copy), lambda: run(["cp", "-r", reference, copy], self.work)),
-            self.pairs_for(1.5 * first))
+            self.pairs))
         report(1, f"velmark batch, {len(archives)} archives ({files:,} files, {size / 1e6:.0f} MB) vs cp -r",
                f"{velmark_time:.2f} s vs {copy_time:.2f} s = {ratio:.2f}x", "target <= 1.25x", ratio <= 1.25)
         remove(copy)
@@ -210,7 +223,7 @@ class Bench:
 
     def lbxtool_extract(self):
         label = "lbxtool extract -j 2 vs cp -r of its files"
-        if not os.path.exists(self.lbxtool):
+        if not (os.path.isfile(self.lbxtool) and os.access(self.lbxtool, os.X_OK)):
             note(8, label, "lbxtool: not built")
             return
         folder = self.folder("lbxtool")
@@ -223,10 +236,10 @@ class Bench:
         files, size = tree_size(output)
         os.sync()
         copy = os.path.join(self.work, "lbxtool-copy")
-        tool_time, copy_time, ratio = side_by_side(
+        tool_time, copy_time, ratio = medians(side_by_side(
             (lambda: remove(output), lambda: run(command, folder)),
             (lambda: remove(copy), lambda: run(["cp", "-r", output, copy], self.work)),
-            self.pairs)
+            self.pairs))
         report(8, f"lbxtool extract -j 2, {len(self.archives)} archives ({files:,} files, {size / 1e6:.0f} MB) vs cp -r",
                f"{tool_time:.2f} s vs {copy_time:.2f} s = {ratio:.2f}x", "target < 1.00x", ratio < 1.0)
         for path in (copy, output, folder):
@@ -258,11 +271,9 @@ class Bench:
         folder = self.song_folder("songs", 0)
         keep = set(os.listdir(folder))
         seqconv, wildmidi = self.converter_runs(folder, "seqconv"), self.converter_runs(folder, "wildmidi")
-        for warm_up in (seqconv, wildmidi):
-            clear_except(folder, keep)
-            warm_up()
         clear = lambda: clear_except(folder, keep)
-        seqconv_time, wildmidi_time, ratio = side_by_side((clear, seqconv), (clear, wildmidi), self.pairs)
+        seqconv_time, wildmidi_time, ratio = medians(side_by_side((clear, seqconv), (clear, wildmidi),
+                                                                  self.pairs))
         count = len(self.songs)
         report(2, f"seqconv vs wildmidi -x, one process per song ({count})",
                f"{ms(seqconv_time / count)} vs {ms(wildmidi_time / count)} = {ratio:.2f}x",
@@ -281,19 +292,13 @@ class Bench:
         seqconv = self.converter_runs(songs, "seqconv")
         clear_music = lambda: clear_except(music, music_keep)
         clear_songs = lambda: clear_except(songs, songs_keep)
-        clear_music()
-        first = velmark()
-        times = ([], [])
-        for pair in range(self.pairs_for(2 * first)):
-            for side in ((0, 1) if pair % 2 == 0 else (1, 0)):
-                (clear_music, clear_songs)[side]()
-                times[side].append((velmark, seqconv)[side]())
+        times = side_by_side((clear_music, velmark), (clear_songs, seqconv), self.pairs)
         count = len(self.songs)
         per_song = statistics.median((v - s) / count for v, s in zip(*times))
         where = "empty folder" if fillers == 0 else f"{fillers:,} other files"
         report(number, f"music overhead per song, {where} ({count} songs)",
-               f"{ms(per_song)} (velmark {statistics.median(times[0]):.2f} s, seqconv "
-               f"{statistics.median(times[1]):.2f} s)", "target < 2 ms", per_song < 0.002)
+               f"{ms(per_song)} (velmark {ms(statistics.median(times[0]) / count)}, seqconv "
+               f"{ms(statistics.median(times[1]) / count)})", "target < 2 ms", per_song < 0.002)
         remove(music)
         remove(songs)
 
@@ -306,8 +311,8 @@ class Bench:
         small, large = "NOTES_040000.xmi", "NOTES_160000.xmi"
         first = convert(small)
         if first < 1.0:
-            small_time, large_time, ratio = side_by_side(
-                (lambda: None, lambda: convert(small)), (lambda: None, lambda: convert(large, 60)), self.pairs)
+            large_time, small_time, ratio = medians(side_by_side(
+                (lambda: None, lambda: convert(large, 60)), (lambda: None, lambda: convert(small)), self.pairs))
             report(4, "seqconv, 40,000-note song", f"{small_time:.3f} s", "target < 0.1 s", small_time < 0.1)
             report(4, "seqconv, 4x the notes: 160,000 vs 40,000", f"{large_time:.3f} s vs {small_time:.3f} s = {ratio:.2f}x",
                    "target <= 5x", ratio <= 5.0)
@@ -340,11 +345,11 @@ class Bench:
                huge_peak <= small_peak + 2048)
         output, copy = os.path.join(folder, "HUGE_000.zun"), os.path.join(folder, "copy.bin")
         remove(output)
-        pairs = max(3, self.pairs - 2)
-        velmark_time, copy_time, ratio = side_by_side(
+        pairs = min(self.pairs, 3)
+        velmark_time, copy_time, ratio = medians(side_by_side(
             (lambda: remove(output), lambda: run([self.velmark, "HUGE.LBX", "/raw"], folder)),
             (lambda: remove(copy), lambda: run(["cp", huge, copy], folder)),
-            pairs)
+            pairs))
         report(5, f"raw copy time, {entry_bytes / 2**30:.1f} GiB entry vs cp",
                f"{velmark_time:.2f} s vs {copy_time:.2f} s = {ratio:.2f}x", "target <= 1.20x", ratio <= 1.2)
         remove(folder)
@@ -369,13 +374,9 @@ class Bench:
         keep_archive, keep_vocs = {"SOUNDFX.LBX"}, set(self.sounds)
         velmark = lambda: run([self.velmark, "SOUNDFX.LBX"], archive)
         sox = lambda: run([self.spawn_each, voc_list, "sox", "{}", "{stem}.wav"], vocs)
-        for clear, warm_up in ((lambda: clear_except(archive, keep_archive), velmark),
-                               (lambda: clear_except(vocs, keep_vocs), sox)):
-            clear()
-            warm_up()
-        velmark_time, sox_time, ratio = side_by_side(
+        velmark_time, sox_time, ratio = medians(side_by_side(
             (lambda: clear_except(archive, keep_archive), velmark), (lambda: clear_except(vocs, keep_vocs), sox),
-            self.pairs)
+            self.pairs))
         report(6, f"VOC split, sound archive vs sox per file ({len(self.sounds)} sounds)",
                f"{velmark_time:.2f} s vs {sox_time:.2f} s = {ratio:.2f}x", "target <= 1.00x", ratio <= 1.0)
         remove(archive)

@@ -40,7 +40,7 @@ targets=$(cmake --build "$folder" --target help 2>/dev/null || true)
 if grep -qw lbxtool <<<"$targets"; then
   build lbxtool || {
     echo "lbxtool does not build (see $log); its figure is left out"
-    rm -f "$folder/lbxtool"
+    [ ! -f "$folder/lbxtool" ] || rm "$folder/lbxtool"
   }
 fi
 
