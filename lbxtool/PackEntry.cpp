@@ -1,0 +1,313 @@
+#include "PackEntry.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+
+#include "format/BmpReader.h"
+#include "format/ByteReader.h"
+#include "format/KindDetection.h"
+#include "format/Palette.h"
+#include "format/Picture.h"
+#include "format/PictureEncoder.h"
+#include "format/PngReader.h"
+#include "format/RecordTableParser.h"
+#include "format/TerrainEncoder.h"
+#include "format/Voc.h"
+#include "format/VocEncoder.h"
+#include "platform/Exception.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
+#include "platform/Streams.h"
+
+namespace {
+
+using TBytes = std::vector<std::uint8_t>;
+
+constexpr std::int64_t LargestEntry = 0x7FFFFFFF;
+
+template <std::size_t N>
+std::array<std::uint8_t, N> FixedField(const nlohmann::json& fields, const char* key, const std::string& what) {
+  const TBytes bytes = FromHex(fields.at(key).get<std::string>(), what + " " + key);
+  if (bytes.size() != N)
+    throw Exception(what + ": the manifest's " + key + " holds " + std::to_string(bytes.size()) + " bytes, not " +
+                    std::to_string(N));
+  std::array<std::uint8_t, N> out{};
+  std::copy(bytes.begin(), bytes.end(), out.begin());
+  return out;
+}
+
+std::string HexColor(TColor c) {
+  static const char Digits[] = "0123456789ABCDEF";
+  std::string text = "#";
+  for (unsigned part : {RedOf(c), GreenOf(c), BlueOf(c)}) {
+    text += Digits[part >> 4];
+    text += Digits[part & 15];
+  }
+  return text;
+}
+
+TImage ReadImage(const std::string& path) {
+  const TBytes bytes = ReadWholeFile(path);
+  std::string ext = ExtractFileExt(path);
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return c | 0x20; });
+  return ext == ".png" ? DecodePng(bytes, path) : DecodeBmp(bytes, path);
+}
+
+void RequireSize(const TImage& image, unsigned width, unsigned height, const std::string& path) {
+  if (image.Width != width || image.Height != height)
+    throw Exception(path + " is " + std::to_string(image.Width) + " x " + std::to_string(image.Height) +
+                    " pixels; it must stay " + std::to_string(width) + " x " + std::to_string(height));
+}
+
+// The lowest code of each colour of a table (colours listed later do not replace earlier ones).
+std::unordered_map<TColor, std::uint8_t> CodesOfColors(const TColorTable& colors) {
+  std::unordered_map<TColor, std::uint8_t> codes;
+  for (unsigned code = 0; code < colors.size(); ++code)
+    codes.emplace(colors[code], static_cast<std::uint8_t>(code));
+  return codes;
+}
+
+[[noreturn]] void RefuseColor(const std::string& path, unsigned x, unsigned y, TColor color, const std::string& whose) {
+  throw Exception(path + ": pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") has the colour " +
+                  HexColor(color) + ", which " + whose + " does not hold");
+}
+
+std::string FolderFile(const std::string& folder, const std::string& name) { return folder + name; }
+
+TBytes BuildPicture(const TManifestEntry& entry, const std::string& folder, const std::string& what) {
+  const nlohmann::json& fields = entry.Fields;
+  TPictureParts parts;
+  parts.Header = FixedField<18>(fields, "header", what);
+  parts.Width = U16At(parts.Header, 0);
+  parts.Height = U16At(parts.Header, 2);
+  parts.HasOwnPalette = fields.contains("paletteInfo");
+  if (parts.HasOwnPalette) {
+    parts.PaletteInfo = FixedField<8>(fields, "paletteInfo", what);
+    parts.PaletteData = FromBase64(fields.at("paletteData").get<std::string>(), what + " paletteData");
+  }
+  TPictureCanvas::CheckSize(parts.Width, parts.Height);
+  // The colours the frames show, as the decoder sees the picture's own palette.
+  const TBytes bare = EncodePicture(parts, {}, what);
+  const TColorTable shown = DecodePicture(bare).DrawnColors();
+  std::unordered_map<TColor, std::uint8_t> codes = CodesOfColors(shown);
+  codes.erase(BackgroundColor);  // background shows where nothing was drawn
+
+  std::vector<TFrameCodes> frames;
+  frames.reserve(entry.Files.size());
+  for (const TManifestFile& file : entry.Files) {
+    const std::string path = FolderFile(folder, file.Name);
+    const TImage image = ReadImage(path);
+    RequireSize(image, parts.Width, parts.Height, path);
+    TFrameCodes frame(image.Pixels.size(), NotDrawn);
+    for (unsigned y = 0; y < image.Height; ++y)
+      for (unsigned x = 0; x < image.Width; ++x) {
+        const std::size_t at = static_cast<std::size_t>(y) * image.Width + x;
+        const TColor color = image.Pixels[at];
+        if (image.Clear[at] || color == BackgroundColor) continue;
+        const auto code = codes.find(color);
+        if (code == codes.end()) RefuseColor(path, x, y, color, "the palette of " + what);
+        frame[at] = code->second;
+      }
+    frames.push_back(std::move(frame));
+  }
+  return EncodePicture(parts, frames, what);
+}
+
+TBytes BuildTerrain(const TManifestEntry& entry, const std::string& folder, const std::string& what) {
+  const nlohmann::json& fields = entry.Fields;
+  TTerrainParts parts;
+  parts.Prefix = FixedField<192>(fields, "prefix", what);
+  const TBytes extras = FromBase64(fields.at("tiles").get<std::string>(), what + " tiles");
+  if (extras.size() % 20 != 0)
+    throw Exception(what + ": the manifest's tiles do not hold 20 bytes for each tile");
+  parts.Extras.resize(extras.size() / 20);
+  for (std::size_t n = 0; n < parts.Extras.size(); ++n)
+    std::copy(extras.begin() + 20 * n, extras.begin() + 20 * (n + 1), parts.Extras[n].begin());
+  if (entry.Files.size() != parts.Extras.size() + 1)
+    throw Exception(what + ": the manifest lists " + std::to_string(entry.Files.size()) + " files for " +
+                    std::to_string(parts.Extras.size()) + " tiles and their sheet");
+
+  // Where the entry's own bytes are kept, a pixel whose colour is still that of
+  // its original code keeps that code, even when another code shows the same colour.
+  TBytes original;
+  if (entry.Original) original = *entry.Original;
+  const TColorTable colors = BuildColorTable();
+  const auto codes = CodesOfColors(colors);
+  std::vector<TTerrainTile> tiles(parts.Extras.size());
+  for (std::size_t n = 0; n < tiles.size(); ++n) {
+    const std::string path = FolderFile(folder, entry.Files[n].Name);
+    const TImage image = ReadImage(path);
+    RequireSize(image, TerrainTileWidth, TerrainTileHeight, path);
+    std::optional<TTerrainTile> before;
+    if (!original.empty()) before = DecodeTerrainTile(original, static_cast<std::int32_t>(n));
+    for (unsigned x = 0; x < TerrainTileWidth; ++x)
+      for (unsigned y = 0; y < TerrainTileHeight; ++y) {
+        const TColor color = image.At(x, y);
+        const std::size_t at = TerrainTileHeight * x + y;
+        if (before && colors[(*before)[at]] == color) {
+          tiles[n][at] = (*before)[at];
+          continue;
+        }
+        const auto code = codes.find(color);
+        if (code == codes.end() || image.IsClear(x, y)) RefuseColor(path, x, y, color, "the built-in palette");
+        tiles[n][at] = code->second;
+      }
+  }
+  return EncodeTerrain(parts, tiles);
+}
+
+TBytes BuildSound(const TManifestEntry& entry, const std::string& folder, const std::string& what) {
+  const nlohmann::json& fields = entry.Fields;
+  TVocParts parts;
+  parts.EntryHeader = FixedField<16>(fields, "entryHeader", what);
+  parts.VocHeader = FixedField<26>(fields, "vocHeader", what);
+  parts.Gap = FromBase64(fields.at("gap").get<std::string>(), what + " gap");
+  parts.Tail = FromBase64(fields.at("tail").get<std::string>(), what + " tail");
+  const nlohmann::json& blocks = fields.at("blocks");
+  if (blocks.size() != entry.Files.size())
+    throw Exception(what + ": the manifest lists " + std::to_string(entry.Files.size()) + " files for " +
+                    std::to_string(blocks.size()) + " blocks");
+  std::vector<TVocBlockSource> sources(blocks.size());
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    TVocBlockSource& block = sources[i];
+    block.Type = blocks[i].at("type").get<std::uint8_t>();
+    const std::string path = FolderFile(folder, entry.Files[i].Name);
+    TBytes bytes = ReadWholeFile(path);
+    if (block.Type == 5) {
+      block.Data = std::move(bytes);
+      continue;
+    }
+    const TWavAudio audio = DecodeWav(bytes, path);
+    if (audio.FormatTag != 1) throw Exception(path + " holds no plain PCM samples (format " + std::to_string(audio.FormatTag) + ")");
+    if (block.Type == 1) {
+      if (audio.Channels != 1 || audio.BitsPerSample != 8)
+        throw Exception(path + " must hold 8-bit mono samples for its sound block, not " +
+                        std::to_string(audio.BitsPerSample) + "-bit with " + std::to_string(audio.Channels) +
+                        " channels");
+      const std::uint8_t kept = blocks[i].at("timeConstant").get<std::uint8_t>();
+      if (SampleRateFromTimeConstant(kept) == audio.SampleRate) {
+        block.TimeConstant = kept;
+      } else if (const auto tc = TimeConstantForRate(audio.SampleRate)) {
+        block.TimeConstant = *tc;
+      } else {
+        throw Exception(path + ": a sample rate of " + std::to_string(audio.SampleRate) +
+                        " Hz cannot be stored in its sound block, whose rates are 1000000 / (256 - n) Hz for n "
+                        "from 0 to 255, rounded; the nearest are " + NearestTimeConstantRates(audio.SampleRate));
+      }
+    } else {
+      if (audio.Channels > 255 || audio.BitsPerSample > 255)
+        throw Exception(path + " has more channels or bits per sample than a sound block can state");
+      block.SampleRate = audio.SampleRate;
+      block.BitsPerSample = static_cast<std::uint8_t>(audio.BitsPerSample);
+      block.Channels = static_cast<std::uint8_t>(audio.Channels);
+      block.Reserved = FixedField<4>(blocks[i], "reserved", what);
+    }
+    block.Data.assign(audio.Samples.begin(), audio.Samples.end());
+  }
+  return EncodeVocEntry(parts, sources, what);
+}
+
+TBytes WithEntryHeader(const TManifestEntry& entry, const TBytes& data, const std::string& what) {
+  const auto header = FixedField<16>(entry.Fields, "entryHeader", what);
+  TBytes bytes(header.size() + data.size());
+  std::copy(header.begin(), header.end(), bytes.begin());
+  std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(header.size()));
+  return bytes;
+}
+
+bool FileExistsNamed(const std::string& path) {
+  try {
+    TFileStream probe(path, TFileMode::OpenRead);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+TBytes BuildSong(const TManifestEntry& entry, const std::string& folder, const std::string& what,
+                 std::vector<std::string>& notes) {
+  const std::string midi = FolderFile(folder, entry.Files.at(0).Name);
+  const std::string xmi = ChangeFileExt(midi, ".xmi");
+  if (FileExistsNamed(xmi)) {
+    notes.push_back(what + ": the music is taken from " + xmi);
+    return WithEntryHeader(entry, ReadWholeFile(xmi), what);
+  }
+  if (!entry.Original) throw Exception(what + ": the manifest keeps no copy of the song");
+  if (Checksum(ReadWholeFile(midi)) != entry.Files[0].Checksum)
+    notes.push_back(midi + " was changed, but MIDI is not converted back: " + what +
+                    " keeps its original music (put the song as " + ExtractFileName(xmi) + " beside it instead)");
+  return *entry.Original;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& Path) {
+  TFileStream file(Path, TFileMode::OpenRead);
+  const std::int64_t size = file.Size();
+  if (size > LargestEntry)
+    throw Exception(Path + " holds " + std::to_string(size) + " bytes, more than an archive entry can");
+  TBytes bytes(static_cast<std::size_t>(size));
+  file.ReadBuffer(bytes.data(), bytes.size());
+  return bytes;
+}
+
+std::vector<std::uint8_t> BuildEntryFromFiles(const TManifest& Manifest, const TManifestEntry& Entry,
+                                              const std::string& Folder, std::vector<std::string>& Notes) {
+  const std::string what = "entry " + std::to_string(Entry.Index) + " of " + Manifest.Archive;
+  const std::string& kind = Entry.Export;
+  if (kind == "empty") return {};
+  if (kind == "midi") return BuildSong(Entry, Folder, what, Notes);
+  if (Entry.Files.empty()) {
+    if (Entry.Original) return *Entry.Original;
+    throw Exception(what + " has no files and no copy in the manifest");
+  }
+  if (kind == "copy") return ReadWholeFile(FolderFile(Folder, Entry.Files[0].Name));
+  if (kind == "xmi") return WithEntryHeader(Entry, ReadWholeFile(FolderFile(Folder, Entry.Files[0].Name)), what);
+  if (kind == "table") {
+    const std::string path = FolderFile(Folder, Entry.Files[0].Name);
+    const TBytes text = ReadWholeFile(path);
+    return ParseRecordListing(std::string(text.begin(), text.end()), path);
+  }
+  if (kind == "picture") return BuildPicture(Entry, Folder, what);
+  if (kind == "terrain") return BuildTerrain(Entry, Folder, what);
+  if (kind == "sound") return BuildSound(Entry, Folder, what);
+  throw Exception(what + ": the manifest names an unknown export \"" + kind + "\"");
+}
+
+std::vector<std::uint8_t> PackEntry(const TManifest& Manifest, const TManifestEntry& Entry, const std::string& Folder,
+                                    bool Reencode, std::vector<std::string>& Notes) {
+  const std::string what = "entry " + std::to_string(Entry.Index) + " of " + Manifest.Archive;
+  if (Entry.Export == "midi") return BuildEntryFromFiles(Manifest, Entry, Folder, Notes);
+  // The terrain sheet is not read back: only its tiles are.
+  const std::size_t readBack = Entry.Export == "terrain" && !Entry.Files.empty() ? Entry.Files.size() - 1
+                                                                                 : Entry.Files.size();
+  bool unchanged = true;
+  for (std::size_t i = 0; i < Entry.Files.size(); ++i) {
+    const std::string path = FolderFile(Folder, Entry.Files[i].Name);
+    const bool same = Checksum(ReadWholeFile(path)) == Entry.Files[i].Checksum;
+    if (i < readBack) {
+      unchanged = unchanged && same;
+    } else if (!same) {
+      Notes.push_back(path + " was changed, but the tile sheet is not read back: edit the tile files instead");
+    }
+  }
+  if (unchanged && !Reencode) {
+    if (Entry.Original) return *Entry.Original;
+    TBytes bytes = BuildEntryFromFiles(Manifest, Entry, Folder, Notes);
+    if (Checksum(bytes) != Entry.Checksum)
+      throw Exception(what + ": its unchanged files no longer give the entry's bytes back");
+    return bytes;
+  }
+  TBytes bytes = BuildEntryFromFiles(Manifest, Entry, Folder, Notes);
+  // An entry coded again must still be recognised as what it was.
+  if (Entry.Export != "copy" && Entry.Export != "empty" && Entry.Export != "midi" && !Manifest.Raw) {
+    if (bytes.size() > static_cast<std::size_t>(LargestEntry))
+      throw Exception(what + " would be larger than an archive entry can be");
+    const std::string tag = DetectKindTag(bytes, static_cast<std::int32_t>(bytes.size()), Manifest.Archive, Entry.Index);
+    if (tag != Entry.Kind)
+      throw Exception(what + " as coded from its files would be read back as a \"" + tag + "\" entry, not \"" +
+                      Entry.Kind + "\"");
+  }
+  return bytes;
+}

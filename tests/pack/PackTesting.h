@@ -1,0 +1,23 @@
+// Helpers of the pack tests: extracting an archive with velmark and writing
+// its manifest, and comparing two extraction folders.
+#pragma once
+
+#include <string>
+
+#include "PackArchive.h"
+#include "TestSupport.h"
+
+namespace packtesting {
+
+// Writes the sample archives into the folder.
+void MakeSamples(const std::string& folder);
+
+// Copies the archive into a new folder, extracts it there with velmark (raw
+// when asked) and writes its manifest beside the files. Returns the folder.
+std::string ExtractWithManifest(const std::string& archive, const std::string& folder, bool raw = false);
+
+// Every file velmark wrote in one folder is in the other with the same bytes
+// (the archive itself and the manifests aside).
+void ExpectSameOutputs(const std::string& first, const std::string& second, const std::string& archive);
+
+}  // namespace packtesting

@@ -1,0 +1,61 @@
+// Sound entries coded back from WAV and text files.
+//
+// WAV file as read here, little-endian: "RIFF", u32 size, "WAVE", then chunks of
+// a 4-byte tag, a u32 length and that many bytes (padded to an even length):
+//   "fmt "  u16 format tag (1: PCM), u16 channels, u32 sample rate, u32 byte rate,
+//           u16 block align, u16 bits per sample, anything more ignored
+//   "data"  the samples
+// Other chunks (the "fact" chunk velmark writes among them) are passed over.
+//
+// The VOC written (the layout is drawn in format/Voc.h): the 26-byte header as
+// given, the bytes between it and the first block as given, one block per sound
+// or text, the terminator, then the bytes that followed the terminator.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+struct TWavAudio {
+  std::uint16_t FormatTag = 0;
+  std::uint16_t Channels = 0;
+  std::uint32_t SampleRate = 0;
+  std::uint16_t BitsPerSample = 0;
+  std::span<const std::uint8_t> Samples;  // the data chunk, as far as the file holds it
+};
+
+// Reads a WAV file's format and samples. Name is the file the messages name;
+// a file without the RIFF and WAVE tags, a "fmt " chunk or a "data" chunk
+// raises Exception.
+TWavAudio DecodeWav(std::span<const std::uint8_t> Bytes, const std::string& Name);
+
+// The time constant whose rate (SampleRateFromTimeConstant) is exactly Rate, if any.
+std::optional<std::uint8_t> TimeConstantForRate(std::uint32_t Rate);
+
+// The rates a time constant can express nearest to Rate, below and above it.
+std::string NearestTimeConstantRates(std::uint32_t Rate);
+
+struct TVocBlockSource {
+  std::uint8_t Type = 1;                 // 1 or 9 (sound), 5 (text)
+  std::uint8_t TimeConstant = 0;         // type 1
+  std::uint32_t SampleRate = 0;          // type 9
+  std::uint8_t BitsPerSample = 8;        // type 9
+  std::uint8_t Channels = 1;             // type 9
+  std::array<std::uint8_t, 4> Reserved{};  // type 9
+  std::vector<std::uint8_t> Data;        // samples or text
+};
+
+struct TVocParts {
+  std::array<std::uint8_t, 16> EntryHeader{};
+  std::array<std::uint8_t, 26> VocHeader{};
+  std::vector<std::uint8_t> Gap;   // between the VOC header and the first block
+  std::vector<std::uint8_t> Tail;  // behind the terminator, up to the entry's end
+};
+
+// The sound entry: entry header, VOC header, gap, blocks, terminator, tail. A
+// block longer than a 24-bit length can state raises Exception naming Name.
+std::vector<std::uint8_t> EncodeVocEntry(const TVocParts& Parts, const std::vector<TVocBlockSource>& Blocks,
+                                         const std::string& Name);
