@@ -3,6 +3,7 @@
 //
 //   lbxtool list ARCHIVE... [--json] [--raw]
 //   lbxtool extract ARCHIVE... [-o DIR] [--raw] [--png] [-j N] [--keep-going]
+//   lbxtool pack DIR [-o ARCHIVE] [--reencode]
 //
 // Exit status: 0 done, 1 something failed, 2 the command line was wrong.
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "Pack.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ struct TCommand {
 const TCommand Commands[] = {
     {"list", RunList, "show what each entry of the archives holds and the files it becomes"},
     {"extract", RunExtract, "write every entry's files, converted as velmark does"},
+    {"pack", RunPack, "build an archive back from a folder that extract wrote, edits included"},
 };
 
 std::string Usage() {

@@ -1,3 +1,7 @@
 #include "ManifestHook.h"
 
-void WriteManifest(const TLBXFile&, const std::string&, bool, bool) {}
+#include "Manifest.h"
+
+void WriteManifest(const TLBXFile& Archive, const std::string& OutputFolder, bool Raw, bool Png) {
+  WriteArchiveManifest(Archive, OutputFolder, Raw, Png);
+}
