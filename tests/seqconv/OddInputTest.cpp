@@ -143,4 +143,22 @@ TEST(OddInput, EveryOutputIsStrictMidiWithTheEventsAtTheirTimes) {
   EXPECT_EQ(seen, expectedEvents.size()) << listing;
 }
 
+// The strict reader finds what the converter once wrote for such input: two
+// delta times in a row, an interval copied as an event, a cut-short meta event,
+// a data byte of status size, a track without its end.
+TEST(OddInput, StrictReaderRefusesMisframedTracks) {
+  Bytes header = Convert(XmiWithEvents({EndOfTrack()})).midi;
+  ASSERT_GE(header.size(), kHeaderSize);
+  header.resize(kHeaderSize);
+  for (const char* track : {"20 C0 05 00 FF 2F 00 00", "05 90 3C 64 00 FF 2F 00 00", "FF 09 03 00 FF 2F 00 00",
+                            "C0 85 00 FF 2F 00 00", "FF 51 05 07 A1 20 00 FF 2F 00 00", "C0 05 10",
+                            "FF 2F 00 00 C0 05 00"}) {
+    Bytes midi = header;
+    PutBytes(midi, FromHex(track));
+    std::uint32_t length = static_cast<std::uint32_t>(midi.size() - 22);
+    for (int i = 0; i < 4; ++i) midi[18 + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+    EXPECT_NE(strictmidi::Fault(midi), "") << track;
+  }
+}
+
 }  // namespace
