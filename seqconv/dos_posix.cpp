@@ -53,8 +53,12 @@ bool dos_list_folder(const std::string& folder, std::vector<std::string>& names)
   while (const dirent* entry = readdir(listing.get())) {
     std::string name = entry->d_name;
     if (name.empty() || name[0] == '.') continue;  // hidden, and the folder itself and its parent
-    struct stat info;
-    if (stat((folder + name).c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.push_back(std::move(name));
+    bool plain = entry->d_type == DT_REG;
+    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {  // the listing does not tell: ask for the file
+      struct stat info;
+      plain = stat((folder + name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    }
+    if (plain) names.push_back(std::move(name));
   }
   return true;
 }
