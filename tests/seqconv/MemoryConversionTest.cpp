@@ -1,0 +1,49 @@
+// The conversion run on bytes in memory, as the fuzz entry runs it: the same
+// output as the program writes into its file, and a failure that reaches the
+// caller's hook instead of ending the process.
+#include <gtest/gtest.h>
+
+#include "SeqconvTesting.h"
+#include "seqconv.h"
+
+namespace {
+
+using namespace seqconvtest;
+using namespace testkit;
+
+struct Refused {};
+
+void Refuse() { throw Refused{}; }
+
+Bytes ConvertInMemory(const Bytes& xmi, std::int16_t loop) {
+  seqconv::quiet = 1;
+  seqconv::loop = loop;
+  seqconv::faktor = 1.0f;
+  seqconv::error_stream = nullptr;
+  seqconv::dos_open_memory(seqconv::in, xmi.data(), xmi.size());
+  seqconv::dos_create_memory(seqconv::out);
+  seqconv::decode_xmi();
+  return seqconv::out.memory;
+}
+
+TEST(MemoryConversion, WritesWhatTheProgramWrites) {
+  std::vector<XmiEvent> looped{Controller(0, 116, 0), NoteOn(0, 60, 90, 30), NoteOn(1, 64, 90, 10, 5),
+                               Tempo(400000, 3), Controller(0, 117, 0, 40), EndOfTrack(7)};
+  for (const Bytes& xmi : {MakeXmi(MelodySong(1, 19, 500000, {{60, 30}, {62, 30}, {kRest, 15}, {64, 120}})),
+                           XmiWithEvents(looped), UnpaddedXmi(FromHex("05 C0 05 FF 09 03 41 42 43 F0 82 01"))}) {
+    Conversion conversion = Convert(xmi, {"/L2"});
+    ASSERT_EQ(conversion.run.exitCode, 255) << conversion.run.err;
+    EXPECT_EQ(Hex(ConvertInMemory(xmi, 2)), Hex(conversion.midi));
+  }
+}
+
+TEST(MemoryConversion, FailureReachesTheHookAndTheNextConversionStartsAfresh) {
+  seqconv::failure_hook = Refuse;
+  Bytes song = XmiWithEvents({NoteOn(0, 60, 90, 30), EndOfTrack(2)});
+  Bytes noEvents(song.begin(), song.end() - 14);  // cut inside the "EVNT" marker
+  EXPECT_THROW(ConvertInMemory(noEvents, 0), Refused);
+  EXPECT_EQ(Hex(Track(ConvertInMemory(song, 0))), "90 3C 5A 02 FF 2F 00 00");
+  seqconv::failure_hook = nullptr;
+}
+
+}  // namespace
