@@ -294,10 +294,14 @@ class Bench:
         clear_songs = lambda: clear_except(songs, songs_keep)
         times = side_by_side((clear_music, velmark), (clear_songs, seqconv), self.pairs)
         count = len(self.songs)
-        per_song = statistics.median((v - s) / count for v, s in zip(*times))
+        differences = [(v - s) / count for v, s in zip(*times)]
+        per_song = statistics.median(differences)
+        # A small difference of two large times: show how far the pairs spread (load, noise).
+        spread = (f"pairs {ms(min(differences))} to {ms(max(differences))}" if len(differences) > 1
+                  else "one pair")
         where = "empty folder" if fillers == 0 else f"{fillers:,} other files"
         report(number, f"music overhead per song, {where} ({count} songs)",
-               f"{ms(per_song)} (velmark {ms(statistics.median(times[0]) / count)}, seqconv "
+               f"{ms(per_song)} ({spread}; velmark {ms(statistics.median(times[0]) / count)}, seqconv "
                f"{ms(statistics.median(times[1]) / count)})", "target < 2 ms", per_song < 0.002)
         remove(music)
         remove(songs)
