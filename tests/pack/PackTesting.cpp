@@ -46,3 +46,26 @@ void ExpectSameOutputs(const std::string& first, const std::string& second, cons
 }
 
 }  // namespace packtesting
+
+namespace packtesting {
+
+testsupport::RunResult RunLbxtool(const std::vector<std::string>& args, const std::string& workDir) {
+  return testsupport::Run(LBXTOOL_EXE, args, workDir);
+}
+
+void SetBmpPixel(const std::string& path, int x, int y, unsigned red, unsigned green, unsigned blue) {
+  testkit::Bytes bmp = testsupport::ReadBytes(path);
+  const int width = static_cast<int>(bmp[18] | bmp[19] << 8), height = static_cast<int>(bmp[22] | bmp[23] << 8);
+  const std::size_t rowSize = (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+  const std::size_t at = 54 + static_cast<std::size_t>(height - 1 - y) * rowSize + 3 * static_cast<std::size_t>(x);
+  bmp[at] = static_cast<std::uint8_t>(blue);
+  bmp[at + 1] = static_cast<std::uint8_t>(green);
+  bmp[at + 2] = static_cast<std::uint8_t>(red);
+  testkit::WriteBytes(path, bmp);
+}
+
+std::string VelmarkOutputs(const std::string& archive, const std::string& folder) {
+  return ExtractWithManifest(archive, folder);
+}
+
+}  // namespace packtesting

@@ -21,3 +21,16 @@ std::string ExtractWithManifest(const std::string& archive, const std::string& f
 void ExpectSameOutputs(const std::string& first, const std::string& second, const std::string& archive);
 
 }  // namespace packtesting
+
+namespace packtesting {
+
+// Runs the lbxtool program in the folder.
+testsupport::RunResult RunLbxtool(const std::vector<std::string>& args, const std::string& workDir);
+
+// Sets one pixel of a 24-bit BMP file velmark wrote (red, green, blue).
+void SetBmpPixel(const std::string& path, int x, int y, unsigned red, unsigned green, unsigned blue);
+
+// Extracts the archive with velmark into a fresh folder of its own and returns the folder.
+std::string VelmarkOutputs(const std::string& archive, const std::string& folder);
+
+}  // namespace packtesting
