@@ -31,12 +31,15 @@ class TListingParser {
       Expect(": ");
       const std::size_t first = table.size();
       for (unsigned long b = 0; b < size; ++b) {
+        if (b > 0 && Peek() == ':')
+          Fail("record " + std::to_string(i) + " has only " + std::to_string(b) + " bytes, not " +
+               std::to_string(size));
         if (b > 0) Expect(",");
         table.push_back(static_cast<std::uint8_t>(Hex() * 16 + Hex()));
       }
-      Expect(":");
       if (Peek() == ',' || IsHexDigit(Peek()))
         Fail("record " + std::to_string(i) + " has more than " + std::to_string(size) + " bytes");
+      Expect(":");
       SkipCharacters(std::span<const std::uint8_t>(table.data() + first, size));
     }
     while (Peek() == '\r' || Peek() == '\n') EndOfLine();  // blank lines an editor may add at the end
