@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Cross-builds the 32-bit Windows programs into build-windows/: velmark.exe and
+# seqconv.exe side by side, and velmark-windows.zip for users, holding both
+# programs and a short read-me. Further arguments go to cmake.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+folder="$root/build-windows"
+cmake -S "$root" -B "$folder" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake" \
+  -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
+cmake --build "$folder" -j"$(nproc)" --target velmark seqconv
+
+stage="$folder/package/velmark"
+rm -rf "$folder/package" "$folder/velmark-windows.zip"
+mkdir -p "$stage"
+cp "$folder/velmark.exe" "$folder/seqconv.exe" "$stage/"
+sed 's/$/\r/' "$root/windows/README-windows.txt" >"$stage/README.txt"  # Windows line ends
+(cd "$folder/package" && zip -q -X -r "$folder/velmark-windows.zip" velmark)
+echo "Windows programs: $folder/velmark.exe, $folder/seqconv.exe; for users: $folder/velmark-windows.zip"

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# velmark.exe as a user runs it, under wine, against the Linux build:
+#  - the whole sample set extracted in a batch run: every file byte-identical to
+#    the Linux build's, but the terrain sheet, whose tile pixels must all match
+#    and whose labels must each leave dark ink inside their box and none outside;
+#  - a stray seqconv.exe in the current folder is not run: velmark.exe takes the
+#    one from its own folder;
+#  - a broken archive: the Linux build's line on the redirected standard error,
+#    exit status 1.
+# Arguments: the Windows build folder, the Linux build folder, then the
+# command that runs a Windows program under wine.
+set -euo pipefail
+windows=$1
+linux=$2
+wine=("${@:3}")
+work=$(mktemp -d "${TMPDIR:-/tmp}/velmark-e2e-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+
+mkdir -p "$work/linux" "$work/windows"
+"$linux/make_samples" "$work/linux" >/dev/null
+cp "$work/linux"/*.LBX "$work/windows/"
+(cd "$work/linux" && "$linux/velmark" >"$work/linux.out")
+
+status=0
+(cd "$work/windows" && "${wine[@]}" "$windows/velmark.exe" >"$work/windows.out" 2>"$work/windows.err") || status=$?
+[ "$status" -eq 0 ] || fail "batch run ended with status $status: $(cat "$work/windows.err")"
+[ "$(tr -d '\r' <"$work/windows.out")" = "Done" ] || fail "batch run printed '$(cat "$work/windows.out")', not Done"
+[ ! -s "$work/windows.err" ] || fail "batch run wrote to standard error: $(cat "$work/windows.err")"
+
+linux_files=$(cd "$work/linux" && ls)
+windows_files=$(cd "$work/windows" && ls)
+[ "$linux_files" = "$windows_files" ] ||
+  fail "different files: $(diff <(echo "$linux_files") <(echo "$windows_files") | grep '^[<>]' | tr '\n' ' ')"
+compared=0
+for name in $linux_files; do
+  [ -f "$work/windows/$name" ] || continue
+  case "$name" in TERRAIN_???.bmp) continue ;; esac  # the sheet, checked below
+  cmp -s "$work/linux/$name" "$work/windows/$name" || fail "$name differs from the Linux build's"
+  compared=$((compared + 1))
+done
+echo "compared $compared files byte for byte"
+
+sheet_check=$(cat <<'PYTHON'
+import sys
+from PIL import Image
+Image.MAX_IMAGE_PIXELS = None
+linux, windows, tiles = Image.open(sys.argv[1]).convert("RGB"), Image.open(sys.argv[2]).convert("RGB"), int(sys.argv[3])
+if linux.size != windows.size:
+    sys.exit(f"sheet sizes differ: {linux.size} and {windows.size}")
+width, height = windows.size
+# Slots of (20 + 3) x (2 * 18 + 3) pixels, 888 to a row, from (3, 3): the tile, then its label 3 pixels below.
+tile_w, tile_h, gap, per_row = 20, 18, 3, 888
+lp, wp = linux.load(), windows.load()
+owner = {}
+problems = []
+for n in range(tiles):
+    x0, y0 = (tile_w + gap) * (n % per_row) + gap, (2 * tile_h + gap) * (n // per_row) + gap
+    for y in range(y0, min(y0 + tile_h, height)):
+        for x in range(x0, min(x0 + tile_w, width)):
+            owner[(x, y)] = "tile"
+            if lp[x, y] != wp[x, y]:
+                problems.append(f"tile {n} pixel ({x}, {y}) is {wp[x, y]}, the Linux build has {lp[x, y]}")
+    # The label box: the slot's width, from 3 pixels below the tile to the next slot.
+    ink = 0
+    for y in range(y0 + tile_h + gap, min(y0 + 2 * tile_h + gap, height)):
+        for x in range(x0, min(x0 + tile_w + gap, width)):
+            owner.setdefault((x, y), "label")
+            ink += max(wp[x, y]) < 128
+    if y0 + tile_h + gap < height and ink < 10:
+        problems.append(f"label of tile {n} has {ink} dark pixels: not legible")
+for y in range(height):
+    for x in range(width):
+        if (x, y) not in owner and max(wp[x, y]) < 128:
+            problems.append(f"dark pixel at ({x}, {y}) outside every tile and label")
+            break
+print("\n".join(problems[:20]))
+sys.exit(1 if problems else 0)
+PYTHON
+)
+tiles=$(cd "$work/linux" && ls TERRAIN_000_????.bmp | wc -l)
+/usr/bin/python3 -c "$sheet_check" "$work/linux/TERRAIN_000.bmp" "$work/windows/TERRAIN_000.bmp" "$tiles" ||
+  fail "the terrain sheet"
+echo "checked the terrain sheet of $tiles tiles"
+
+# A stray converter in the current folder: were it run, its exit code 42 would end the run.
+mkdir -p "$work/stray"
+cp "$work/linux/MUSIC.LBX" "$work/stray/"
+cp "$windows/child_probe.exe" "$work/stray/SEQCONV.exe"
+status=0
+(cd "$work/stray" && "${wine[@]}" "$windows/velmark.exe" MUSIC.LBX >/dev/null 2>"$work/stray.err") || status=$?
+[ "$status" -eq 0 ] || fail "with a stray SEQCONV.exe in the current folder: status $status, $(cat "$work/stray.err")"
+for song in "$work/linux"/MUSIC_*.mid; do
+  cmp -s "$song" "$work/stray/$(basename "$song")" || fail "with a stray SEQCONV.exe: $(basename "$song") differs"
+done
+echo "a stray SEQCONV.exe in the current folder was not run"
+
+# A broken archive: the message on the redirected standard error, and status 1.
+mkdir -p "$work/broken"
+printf 'not an archive at all, only text' >"$work/broken/BROKEN.LBX"
+linux_status=0
+(cd "$work/broken" && "$linux/velmark" BROKEN.LBX 2>"$work/broken.linux") || linux_status=$?
+status=0
+(cd "$work/broken" && "${wine[@]}" "$windows/velmark.exe" BROKEN.LBX 2>"$work/broken.windows") || status=$?
+[ "$status" -eq 1 ] || fail "a broken archive ended with status $status, not 1"
+[ "$status" -eq "$linux_status" ] || fail "a broken archive: status $status, the Linux build's $linux_status"
+[ "$(tr -d '\r' <"$work/broken.windows")" = "$(cat "$work/broken.linux")" ] ||
+  fail "a broken archive reported '$(cat "$work/broken.windows")', the Linux build '$(cat "$work/broken.linux")'"
+echo "a broken archive was reported as: $(tr -d '\r' <"$work/broken.windows")"
+
+[ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
+echo "velmark.exe under wine writes what the Linux build writes"
