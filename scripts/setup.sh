@@ -10,6 +10,8 @@ packages=(
   fontconfig fonts-liberation        # a narrow sans face for the sheet's labels
   imagemagick sox                    # independent readers of our BMP and WAV files
   python3 python3-pil python3-mido   # independent readers of our BMP and MIDI files
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest zip  # the Windows build
+  wine wine64 wine32:i386            # running the Windows build's tests
 )
 
 missing=()
@@ -21,6 +23,7 @@ if ((${#missing[@]} > 0)); then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo=sudo
   echo "Installing: ${missing[*]}"
+  dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386  # for wine32
   $sudo apt-get update -q
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi

@@ -10,3 +10,6 @@ ctest --test-dir "$root/build" -j"$(nproc)" --output-on-failure
 
 bash "$root/scripts/build.sh" build-asan -DVELMARK_SANITIZE=ON
 ctest --test-dir "$root/build-asan" -j"$(nproc)" --output-on-failure
+
+# The Windows build, tested under wine against the Linux build above.
+bash "$root/scripts/test-windows.sh" "$root/build"
