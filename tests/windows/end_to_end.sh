@@ -96,6 +96,22 @@ for song in "$work/linux"/MUSIC_*.mid; do
 done
 echo "a stray SEQCONV.exe in the current folder was not run"
 
+# velmark.exe alone in its folder, seqconv.exe found through PATH: the stray one
+# in the current folder still is not run, though the system's own search would
+# look there before PATH.
+mkdir -p "$work/lone" "$work/tools"
+cp "$windows/velmark.exe" "$work/lone/"
+cp "$windows/seqconv.exe" "$work/tools/"
+rm -f "$work/stray"/MUSIC_*.mid
+status=0
+(cd "$work/stray" && WINEPATH="Z:${work//\//\\}\\tools" "${wine[@]}" "$work/lone/velmark.exe" MUSIC.LBX \
+  >/dev/null 2>"$work/stray.err") || status=$?
+[ "$status" -eq 0 ] || fail "seqconv.exe on PATH, a stray one in the current folder: status $status, $(cat "$work/stray.err")"
+for song in "$work/linux"/MUSIC_*.mid; do
+  cmp -s "$song" "$work/stray/$(basename "$song")" || fail "seqconv.exe on PATH: $(basename "$song") differs"
+done
+echo "seqconv.exe on PATH was run, not the stray one in the current folder"
+
 # A broken archive: the message on the redirected standard error, and status 1.
 mkdir -p "$work/broken"
 printf 'not an archive at all, only text' >"$work/broken/BROKEN.LBX"
