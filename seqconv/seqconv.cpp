@@ -37,11 +37,17 @@
 // - Durations of more than 4 bytes and delta times beyond the 4-byte limit are
 //   cut to 2^28 - 1, with a message; a duration cut off by the end of the input
 //   is queued with the bytes that were read.
-// Every output is a valid MIDI track whatever the input holds; a well-formed
-// song is copied byte for byte as described above, and damaged events are
-// mended as they are copied:
+// - Files are read and sought with 64-bit offsets; an input file is read in
+//   windows of 64 KB, so seeking back within an event costs no system call.
+// - The conversion also runs on bytes in memory (the fuzz entry does so); a
+//   failure then goes to `failure_hook` instead of ending the program.
+// Every output is a valid MIDI track whatever the input holds, with one liberty
+// kept from before so that well-formed songs stay byte for byte the same: the
+// end-of-track event is followed by the delta time of the interval behind it
+// (and by the note-offs due within it). Damaged events are mended as they are
+// copied:
 // - A data byte where a status byte should be (an interval at the start of the
-//   stream or behind a port event, or a stray byte) is reported and written as
+//   stream, or right behind a dropped port event) is reported and written as
 //   an empty text meta event (FF 01 00); the byte is then read as the interval.
 // - A meta event of unknown type is reported and copied whole with the length
 //   its own length byte gives, like a text event. A status from F1 to FE is
