@@ -49,7 +49,8 @@ TFileStream& TLBXFile::Stream() const {
 
 std::span<const std::uint8_t> TLBXFile::View() const {
   std::span<const std::uint8_t> bytes = Stream().View();
-  viewed_ = true;
+  // Set once: later calls only read, so threads may call View once the first call is done.
+  if (!viewed_) viewed_ = true;
   return bytes;
 }
 
