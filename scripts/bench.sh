@@ -6,21 +6,8 @@
 # Arguments go to bench/bench.py (for example --pairs 3, or --only 5 for one figure).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/scripts/setup.sh"
-
 # Beyond building and testing: the peers the figures compare with, and the memory meter.
-packages=(wildmidi sox time python3)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-if ((${#missing[@]} > 0)); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+bash "$root/scripts/setup.sh" wildmidi sox time python3
 
 folder="$root/build-bench"
 mkdir -p "$folder"

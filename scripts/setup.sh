@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs what building and testing need, on Debian. Quick when all is there already.
+# Installs what building and testing need, on Debian, and any further packages
+# named as arguments (the benchmark's peers, the fuzzing compiler). Quick when all
+# is there already.
+#   bash scripts/setup.sh [PACKAGE ...]
 set -euo pipefail
 
 packages=(
@@ -12,6 +15,7 @@ packages=(
   python3 python3-pil python3-mido   # independent readers of our BMP and MIDI files
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest zip  # the Windows build
   wine wine64 wine32:i386            # running the Windows build's tests
+  "$@"
 )
 
 missing=()
