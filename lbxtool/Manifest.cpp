@@ -133,16 +133,40 @@ void SaveText(const std::string& path, const std::string& text) {
 
 std::string ManifestFileName(const std::string& ArchiveFileName) { return ArchiveFileName + ManifestSuffix; }
 
-std::string Checksum(std::span<const std::uint8_t> Bytes) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (std::uint8_t b : Bytes) {
+namespace {
+
+constexpr std::uint64_t FnvOffsetBasis = 0xcbf29ce484222325ull;
+
+std::uint64_t AddToChecksum(std::uint64_t hash, std::span<const std::uint8_t> bytes) {
+  for (std::uint8_t b : bytes) {
     hash ^= b;
     hash *= 0x100000001b3ull;
   }
+  return hash;
+}
+
+std::string ChecksumText(std::uint64_t hash) {
   static const char Digits[] = "0123456789abcdef";
   std::string text(16, '0');
   for (int i = 15; i >= 0; --i, hash >>= 4) text[static_cast<std::size_t>(i)] = Digits[hash & 15];
   return text;
+}
+
+}  // namespace
+
+std::string Checksum(std::span<const std::uint8_t> Bytes) { return ChecksumText(AddToChecksum(FnvOffsetBasis, Bytes)); }
+
+std::string FileChecksum(const std::string& Path) {
+  TFileStream file(Path, TFileMode::OpenRead);
+  std::vector<std::uint8_t> piece(256 * 1024);
+  std::uint64_t hash = FnvOffsetBasis;
+  for (std::int64_t left = file.Size(); left > 0;) {
+    const std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(piece.size())));
+    file.ReadBuffer(piece.data(), count);
+    hash = AddToChecksum(hash, {piece.data(), count});
+    left -= static_cast<std::int64_t>(count);
+  }
+  return ChecksumText(hash);
 }
 
 std::string ToHex(std::span<const std::uint8_t> Bytes) {
@@ -321,13 +345,19 @@ TManifest DescribeArchive(const TLBXFile& Archive, const std::string& OutputFold
     try {
       DescribeEntry(item, Png, entry);
       for (TManifestFile& output : entry.Files)
-        output.Checksum = Checksum(ReadWholeFile(OutputFolder + output.Name));
+        output.Checksum = FileChecksum(OutputFolder + output.Name);
       // Packed once now, the way pack will: where the files do not give the
-      // entry's bytes back exactly, the bytes themselves are kept.
+      // entry's bytes back exactly, the bytes themselves are kept. A copy is
+      // exact when it holds the entry's bytes, however large.
       std::vector<std::string> notes;
-      exact = entry.Export != "midi" &&
-              BuildEntryFromFiles(manifest, entry, OutputFolder, notes) ==
-                  std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+      if (entry.Export == "copy") {
+        exact = entry.Files[0].Checksum == entry.Checksum &&
+                TFileStream(OutputFolder + entry.Files[0].Name, TFileMode::OpenRead).Size() == item.Size;
+      } else {
+        exact = entry.Export != "midi" &&
+                BuildEntryFromFiles(manifest, entry, OutputFolder, notes) ==
+                    std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+      }
     } catch (const std::exception&) {
       // An entry whose files are missing or cannot be read back: kept whole, no files.
       bool filesThere = true;

@@ -74,6 +74,8 @@ std::string ManifestFileName(const std::string& ArchiveFileName);
 
 // FNV-1a 64-bit of the bytes, 16 lower-case hexadecimal digits.
 std::string Checksum(std::span<const std::uint8_t> Bytes);
+// The same of a file's content, read piece by piece.
+std::string FileChecksum(const std::string& Path);
 
 std::string ToHex(std::span<const std::uint8_t> Bytes);
 std::vector<std::uint8_t> FromHex(const std::string& Text, const std::string& What);

@@ -9,6 +9,7 @@
 
 #include "Manifest.h"
 #include "PackEntry.h"
+#include "archive/FileUtils.h"
 #include "format/LbxWriter.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
@@ -41,6 +42,12 @@ void CheckTarget(const std::string& target, const std::string& manifestPath, con
   for (const std::string& input : inputs)
     if (SameFile(target, input))
       throw Exception("The target " + target + " is " + input + ", one of the files the archive is built from");
+}
+
+void CheckGrowth(std::uint64_t size) {
+  if (size > LargestArchive)
+    throw Exception("The archive would grow past " + std::to_string(LargestArchive) +
+                    " bytes, the largest offset an archive can hold");
 }
 
 void WriteBytes(TStream& stream, std::span<const std::uint8_t> bytes) {
@@ -89,11 +96,19 @@ std::vector<std::string> PackArchive(const std::string& ManifestPath, const std:
     std::vector<std::uint64_t> sizes;
     sizes.reserve(manifest.Entries.size());
     for (const TManifestEntry& entry : manifest.Entries) {
+      // A copied entry goes from its file piece by piece, however large; the
+      // others are built in memory, one entry at a time.
+      const std::string copy = entry.Export == "copy" && entry.Files.size() == 1 ? folder + entry.Files[0].Name : "";
+      if (!copy.empty() && !(entry.Original && FileChecksum(copy) == entry.Files[0].Checksum)) {
+        TFileStream input(copy, TFileMode::OpenRead);
+        const std::uint64_t size = static_cast<std::uint64_t>(input.Size());
+        CheckGrowth(written += size);
+        CopyStream(input, *output, static_cast<std::int64_t>(size));
+        sizes.push_back(size);
+        continue;
+      }
       const std::vector<std::uint8_t> bytes = PackEntry(manifest, entry, folder, Reencode, notes);
-      written += bytes.size();
-      if (written > LargestArchive)
-        throw Exception("The archive would grow past " + std::to_string(LargestArchive) +
-                        " bytes, the largest offset an archive can hold");
+      CheckGrowth(written += bytes.size());
       WriteBytes(*output, bytes);
       sizes.push_back(bytes.size());
     }

@@ -234,7 +234,7 @@ TBytes BuildSong(const TManifestEntry& entry, const std::string& folder, const s
     return WithEntryHeader(entry, ReadWholeFile(xmi), what);
   }
   if (!entry.Original) throw Exception(what + ": the manifest keeps no copy of the song");
-  if (Checksum(ReadWholeFile(midi)) != entry.Files[0].Checksum)
+  if (FileChecksum(midi) != entry.Files[0].Checksum)
     notes.push_back(midi + " was changed, but MIDI is not converted back: " + what +
                     " keeps its original music (put the song as " + ExtractFileName(xmi) + " beside it instead)");
   return *entry.Original;
@@ -285,7 +285,7 @@ std::vector<std::uint8_t> PackEntry(const TManifest& Manifest, const TManifestEn
   bool unchanged = true;
   for (std::size_t i = 0; i < Entry.Files.size(); ++i) {
     const std::string path = FolderFile(Folder, Entry.Files[i].Name);
-    const bool same = Checksum(ReadWholeFile(path)) == Entry.Files[i].Checksum;
+    const bool same = FileChecksum(path) == Entry.Files[i].Checksum;
     if (i < readBack) {
       unchanged = unchanged && same;
     } else if (!same) {
