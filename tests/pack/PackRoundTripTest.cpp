@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "LbxWriter.h"
 #include "PackTesting.h"
+#include "PictureWriter.h"
 
 using namespace packtesting;
 using testsupport::ReadBytes;
@@ -66,4 +68,40 @@ TEST(PackRoundTrip, ThroughTheProgramWithPngFramesAndInRawMode) {
         EXPECT_EQ(ReadBytes(first + "/" + name), ReadBytes(second + "/" + name)) << name;
       }
   }
+}
+
+TEST(PackRoundTrip, DamagedEntriesAndBytesOutsideTheEntriesComeBackAsTheyWere) {
+  TempDir dir;
+  using namespace testkit;
+  // A picture whose frame has an unknown column mode, a table, and bytes both
+  // between the directory and the first entry and past the end offset.
+  const Bytes damaged = MakePicture(PictureLayout{4, 4, std::nullopt, {Bytes{0, 0x42, 1, 2}}});
+  LbxLayout layout = LayoutFor({damaged, Bytes{1, 0, 2, 0, 7, 8}});
+  layout.reserved = 0xBEEF;
+  for (std::uint32_t& offset : layout.offsets) offset += 3;
+  layout.body.insert(layout.body.begin(), {0xAA, 0xBB, 0xCC});
+  layout.body.insert(layout.body.end(), {0xDD, 0xEE});
+  WriteBytes(dir / "ODD.LBX", MakeLbx(layout));
+
+  auto run = RunLbxtool({"extract", "ODD.LBX", "-o", "out", "--keep-going"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("Unrecognized RLE value"), std::string::npos) << run.err;
+  run = RunLbxtool({"pack", "out", "-o", "again.lbx", "--reencode"}, dir.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadBytes(dir / "again.lbx"), ReadBytes(dir / "ODD.LBX"));
+}
+
+TEST(PackRoundTrip, AnArchiveWhoseEntriesOverlapItsDirectoryIsRefused) {
+  TempDir dir;
+  using namespace testkit;
+  LbxLayout layout = LayoutFor({FromText("abc")});
+  layout.offsets[0] = 4;
+  WriteBytes(dir / "LAP.LBX", MakeLbx(layout));
+  ASSERT_EQ(RunLbxtool({"extract", "LAP.LBX", "-o", "out"}, dir.Path()).exitCode, 0);
+  const auto run = RunLbxtool({"pack", "out", "-o", "again.lbx"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("LAP.LBX cannot be packed again: its first entry starts at offset 4, inside the directory"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(dir / "again.lbx"));
 }
