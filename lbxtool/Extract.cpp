@@ -22,6 +22,7 @@
 #include "Progress.h"
 #include "ScratchFolder.h"
 #include "archive/LBXClasses.h"
+#include "format/Png.h"
 #include "platform/Console.h"
 #include "platform/Paths.h"
 
@@ -113,7 +114,7 @@ void ExportEntry(TLBXFileContents& entry, const std::string& target, TRun& run) 
   if (tag == ".zunterraingfx") {
     std::lock_guard turn(run.TerrainTurn);
     if (run.Options.Png)
-      entry.SaveTerrainAsPng(target);
+      entry.SaveTerrainAsImages(target, ".png", WriteRgbPng);
     else
       entry.SaveToFile(target);
     return;

@@ -14,6 +14,9 @@
 #include "format/KindDetection.h"
 #include "platform/Streams.h"
 
+class TBitmap;
+class TSink;
+
 class TLBXFile;
 
 // One entry of an archive.
@@ -40,8 +43,10 @@ class TLBXFileContents {
   void SaveWithoutHeader(const std::string& FileName);
   void SaveXmiAsMidi(const std::string& FileName);
 
-  // The tiles and the sheet as RGB PNG files, named as the BMP files are but with ".png".
-  void SaveTerrainAsPng(const std::string& FileName);
+  // The tiles and the sheet through another image writer, named as the BMP files
+  // are but with Extension (".png" for the PNG writer of lbxtool).
+  using TImageWriter = void (*)(TSink&, const TBitmap&);
+  void SaveTerrainAsImages(const std::string& FileName, const std::string& Extension, TImageWriter Write);
   // As SaveXmiAsMidi, with the scratch files "Temp.xmi" and "Temp.MID" in
   // ScratchFolder (which ends with a separator) in place of the current folder.
   void SaveXmiAsMidi(const std::string& FileName, const std::string& ScratchFolder);

@@ -4,7 +4,6 @@
 #include "archive/OutputFile.h"
 #include "format/Bmp.h"
 #include "format/Palette.h"
-#include "format/Png.h"
 #include "format/StringUtils.h"
 #include "format/Terrain.h"
 #include "platform/Bitmap.h"
@@ -34,8 +33,8 @@ TSlot SlotOf(int tile) {
 
 // How the tiles and the sheet are stored: the file extension and the encoder.
 struct TImageFormat {
-  const char* Extension;
-  void (*Write)(TSink&, const TBitmap&);
+  std::string Extension;
+  TLBXFileContents::TImageWriter Write;
 };
 
 void SaveBitmap(const TBitmap& bitmap, const std::string& fileName, const TImageFormat& format) {
@@ -79,6 +78,7 @@ void TLBXFileContents::SaveTerrainAsBitmaps(const std::string& FileName) {
   SaveTerrain(*this, FileName, {".bmp", WriteBmp});
 }
 
-void TLBXFileContents::SaveTerrainAsPng(const std::string& FileName) {
-  SaveTerrain(*this, FileName, {".png", WriteRgbPng});
+void TLBXFileContents::SaveTerrainAsImages(const std::string& FileName, const std::string& Extension,
+                                           TImageWriter Write) {
+  SaveTerrain(*this, FileName, {Extension, Write});
 }
