@@ -224,6 +224,9 @@ TEST_P(ArchiveBeingRead, IsNeverCreatedOverAndKeepsEveryByte) {
 
 INSTANTIATE_TEST_SUITE_P(InTheWild, ArchiveBeingRead,
                          ::testing::Values(ReadArchiveCase{"NamedLikeTheScratchXmi", "Temp.xmi", "Temp.xmi", false, {}},
+                                           ReadArchiveCase{"NamedLikeTheScratchMidi", "Temp.MID", "Temp.MID", false, {}},
+                                           ReadArchiveCase{"ScratchMidiIsAHardLinkToIt", "MUSIC.LBX", "Temp.MID",
+                                                           false, {}},
                                            ReadArchiveCase{"ScratchXmiIsASymbolicLinkToIt", "MUSIC.LBX", "Temp.xmi",
                                                            true, {}},
                                            ReadArchiveCase{"EntryCopyIsAHardLinkToIt", "MUSIC.LBX", "MUSIC_000.zun",

@@ -21,6 +21,15 @@ void MoveScratchMidiTo(const std::string& scratchMidi, const std::string& target
     throw Exception("Cannot move the converted music \"" + scratchMidi + "\" to \"" + target + "\". " + error);
 }
 
+// Clears the name the converter writes its result under, so a result left from an
+// earlier run is never taken for this one's. The name is claimed by creating it
+// first: a file this run is reading (the archive itself, under that name or a
+// link) is refused with "Cannot create file" rather than deleted.
+void ClearScratchMidi(const std::string& scratchMidi) {
+  { TFileStream claim(scratchMidi, TFileMode::Create); }
+  DeleteFile(scratchMidi);
+}
+
 // A path as one argument of a command line: in double quotes, a double quote in it escaped.
 std::string Quoted(const std::string& path) {
   std::string quoted = "\"";
@@ -35,7 +44,7 @@ std::string Quoted(const std::string& path) {
 
 void TLBXFileContents::SaveXmiAsMidi(const std::string& FileName) {
   SaveBytes(ScratchXmi, 16, static_cast<std::int64_t>(Size) - 16);
-  DeleteFile(ScratchMidi);  // a result left from an earlier run is never taken for this one's
+  ClearScratchMidi(ScratchMidi);
   RunAndWait(ConverterCommand);
   MoveScratchMidiTo(ScratchMidi, ChangeFileExt(FileName, ".mid"));
   DeleteFile(ScratchXmi);
@@ -47,7 +56,7 @@ void TLBXFileContents::SaveXmiAsMidi(const std::string& FileName, const std::str
   const std::string scratchXmi = ScratchFolder + ScratchXmi;
   const std::string scratchMidi = ScratchFolder + ScratchMidi;
   SaveBytes(scratchXmi, 16, static_cast<std::int64_t>(Size) - 16);
-  DeleteFile(scratchMidi);
+  ClearScratchMidi(scratchMidi);
   RunAndWait("SEQCONV.exe " + Quoted(scratchXmi) + " " + Quoted(scratchMidi));
   MoveScratchMidiTo(scratchMidi, ChangeFileExt(FileName, ".mid"));
   DeleteFile(scratchXmi);

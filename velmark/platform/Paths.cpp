@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
-bool SameFileNameNoCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 namespace {
+
+bool SameLetter(char x, char y) {
+  return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+}
 
 bool IsPathSeparator(char c) { return c == '\\' || c == ':' || c == '/'; }
 
@@ -29,6 +27,10 @@ std::size_t ExtStart(const std::string& path) {
 
 }  // namespace
 
+bool SameFileNameNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameLetter);
+}
+
 std::string ExtractFileName(const std::string& path) { return path.substr(NameStart(path)); }
 
 std::string ExtractFilePath(const std::string& path) { return path.substr(0, NameStart(path)); }
@@ -42,4 +44,25 @@ std::string StripFileExt(const std::string& path) { return path.substr(0, ExtSta
 
 std::string ChangeFileExt(const std::string& path, const std::string& newExt) {
   return StripFileExt(path) + newExt;
+}
+
+bool MatchesWildcard(const std::string& name, const std::string& pattern) {
+  // Greedy matching with one backtrack point for the last "*" seen.
+  std::size_t n = 0, p = 0, starP = std::string::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || SameLetter(pattern[p], name[n]))) {
+      ++n;
+      ++p;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
 }

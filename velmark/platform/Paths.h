@@ -4,6 +4,8 @@
 
 #include <string>
 
+// Whether a name matches a pattern with the wildcards "*" and "?", without regard to letter case.
+bool MatchesWildcard(const std::string& name, const std::string& pattern);
 // Whether two file names are the same without regard to letter case (A-Z, a-z).
 bool SameFileNameNoCase(const std::string& a, const std::string& b);
 

@@ -1,7 +1,9 @@
 #include "Streams.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 void TStream::ReadBuffer(void* buffer, std::size_t count) {
   if (count != 0 && Read(buffer, count) != count) throw EReadError("Stream read error");
@@ -9,6 +11,22 @@ void TStream::ReadBuffer(void* buffer, std::size_t count) {
 
 void TStream::WriteBuffer(const void* buffer, std::size_t count) {
   if (count != 0 && Write(buffer, count) != count) throw EWriteError("Stream write error");
+}
+
+std::vector<std::uint8_t> TStream::ReadAll() {
+  const std::int64_t size = Size();
+  std::vector<std::uint8_t> bytes;
+  try {
+    if (size < 0 || static_cast<std::uint64_t>(size) > SIZE_MAX) throw std::bad_alloc();
+    bytes.resize(static_cast<std::size_t>(size));
+  } catch (const std::bad_alloc&) {
+    throw EReadError("Stream read error");
+  }
+  const std::int64_t position = Position();
+  Seek(0);
+  ReadBuffer(bytes.data(), bytes.size());
+  Seek(position);
+  return bytes;
 }
 
 std::uint8_t TStream::ReadU8() {

@@ -36,6 +36,10 @@ class TStream {
   void ReadBuffer(void* buffer, std::size_t count);
   void WriteBuffer(const void* buffer, std::size_t count);
 
+  // Every byte from the start, the position kept as it was. A stream too large
+  // for memory fails with "Stream read error".
+  std::vector<std::uint8_t> ReadAll();
+
   // Little-endian numbers, read exactly.
   std::uint8_t ReadU8();
   std::uint16_t ReadU16();

@@ -190,11 +190,7 @@ std::span<const std::uint8_t> TFileStream::View() {
       view->MappedSize = static_cast<std::size_t>(size);
       view->Bytes = {static_cast<const std::uint8_t*>(view->Mapped), view->MappedSize};
     } else {
-      view->Copy.resize(static_cast<std::size_t>(size));
-      const std::int64_t position = Position();
-      Seek(0);
-      ReadBuffer(view->Copy.data(), view->Copy.size());
-      Seek(position);
+      view->Copy = ReadAll();
       view->Bytes = view->Copy;
     }
   }

@@ -12,29 +12,6 @@
 
 namespace {
 
-char Fold(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-// Whether a name matches a pattern with "*" and "?", without regard to letter case.
-bool MatchesPattern(const std::string& name, const std::string& pattern) {
-  // Greedy matching with one backtrack point for the last "*" seen.
-  std::size_t n = 0, p = 0, starP = std::string::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || Fold(pattern[p]) == Fold(name[n]))) {
-      ++n;
-      ++p;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starN = n;
-    } else if (starP != std::string::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
 
 constexpr DWORD SkippedAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
 
@@ -64,7 +41,7 @@ bool TDirSearch::Next(std::string& name) {
     const WIN32_FIND_DATAA found = state_->Found;
     state_->HaveFound = FindNextFileA(state_->Search, &state_->Found) != 0;
     if ((found.dwFileAttributes & SkippedAttributes) != 0) continue;
-    if (!MatchesPattern(found.cFileName, state_->NamePattern)) continue;
+    if (!MatchesWildcard(found.cFileName, state_->NamePattern)) continue;
     name = state_->Folder + found.cFileName;
     return true;
   }

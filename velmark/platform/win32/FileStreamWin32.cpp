@@ -84,15 +84,7 @@ std::span<const std::uint8_t> TFileStream::View() {
     if (view->Mapped != nullptr) {
       view->Bytes = {static_cast<const std::uint8_t*>(view->Mapped), length};
     } else {  // no room in the address space for a mapping: read the bytes instead
-      try {
-        view->Copy.resize(length);
-      } catch (const std::bad_alloc&) {
-        throw EReadError("Stream read error");
-      }
-      const std::int64_t position = Position();
-      Seek(0);
-      ReadBuffer(view->Copy.data(), view->Copy.size());
-      Seek(position);
+      view->Copy = ReadAll();
       view->Bytes = view->Copy;
     }
   }
