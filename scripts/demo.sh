@@ -3,7 +3,7 @@
 # Archives given as arguments are extracted as well (each next to itself).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" build
 BUILD_TARGETS="velmark seqconv make_samples" bash "$root/scripts/build.sh" build
 
 out="$root/samples-out"

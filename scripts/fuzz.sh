@@ -9,7 +9,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 minutes=${1:-1}
 # Beyond building and testing: clang with its fuzzing and sanitizer runtimes.
-bash "$root/scripts/setup.sh" clang libclang-rt-dev
+bash "$root/scripts/setup.sh" build test clang libclang-rt-dev
 
 build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

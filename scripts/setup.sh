@@ -1,33 +1,58 @@
 #!/usr/bin/env bash
-# Installs what building and testing need, on Debian, and any further packages
-# named as arguments (the benchmark's peers, the fuzzing compiler). Quick when all
-# is there already.
-#   bash scripts/setup.sh [PACKAGE ...]
+# Installs, on Debian, what a task needs and nothing more. Quick when all is there.
+#   bash scripts/setup.sh [build] [test] [windows] [PACKAGE ...]
+# build    the tool chain and libraries the programs build with (the default)
+# test     the test suite's libraries and the independent readers of our outputs
+# windows  the Windows cross build, wine, and what runs 32-bit programs here
+# Further words are Debian packages (the benchmark's peers, the fuzzing compiler).
 set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
 
-packages=(
+build=(
   g++ cmake make pkg-config          # the tool chain
-  libgtest-dev                       # unit tests
   libfreetype-dev libfontconfig-dev  # text on the terrain sheet
-  libpng-dev nlohmann-json3-dev      # lbxtool's PNG files and JSON listings
   fontconfig fonts-liberation        # a narrow sans face for the sheet's labels
+  libpng-dev nlohmann-json3-dev      # lbxtool's PNG files and JSON listings
+)
+test=(
+  libgtest-dev                       # unit tests
   imagemagick sox                    # independent readers of our BMP and WAV files
   python3 python3-pil python3-mido   # independent readers of our BMP and MIDI files
+  groff-base man-db                  # the manual pages rendered in the tests
+)
+windows=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest zip  # the Windows build
   wine wine64 wine32:i386            # running the Windows build's tests
-  "$@"
 )
+
+packages=()
+groups=()
+for word in "$@"; do
+  case "$word" in
+    build | test | windows) groups+=("$word") ;;
+    *) packages+=("$word") ;;
+  esac
+done
+((${#groups[@]} > 0)) || groups=(build)
+for group in "${groups[@]}"; do
+  declare -n list="$group"
+  packages+=("${list[@]}")
+  unset -n list
+done
 
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
 done
 
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
 if ((${#missing[@]} > 0)); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
   echo "Installing: ${missing[*]}"
-  dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386  # for wine32
-  $sudo apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+  if printf '%s\n' "${missing[@]}" | grep -q ':i386$'; then
+    dpkg --print-foreign-architectures | grep -qx i386 || $sudo dpkg --add-architecture i386
+  fi
+  $sudo apt-get -o DPkg::Lock::Timeout=900 update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -q \
+    --no-install-recommends "${missing[@]}"
 fi

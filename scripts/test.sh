@@ -3,7 +3,7 @@
 # build with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" build test windows
 
 bash "$root/scripts/build.sh" build
 ctest --test-dir "$root/build" -j"$(nproc)" --output-on-failure
