@@ -150,12 +150,20 @@ bool wildcard_match(const std::string& name, const std::string& pattern) {
   return p == pattern.size();
 }
 
+std::size_t folder_listings = 0;
+
 int find_first(const std::string& pattern, find_record& record) {
   record = find_record{};
   record.folder = dos_folder_part(pattern);
   std::string wanted = dos_name_part(pattern);
+  if (wanted.empty()) return find_next(record);
+  if (!has_wildcards(wanted) && dos_exact_file(record.folder, wanted)) {
+    record.names.push_back(wanted);
+    return find_next(record);
+  }
   std::vector<std::string> files;
-  if (wanted.empty() || !dos_list_folder(record.folder, files)) return find_next(record);
+  ++folder_listings;
+  if (!dos_list_folder(record.folder, files)) return find_next(record);
 
   if (has_wildcards(wanted)) {
     for (std::string& name : files) {

@@ -68,6 +68,15 @@ std::string dos_folder_part(const std::string& path);
 // the hidden ones are the dot-files). False when the folder cannot be read.
 bool dos_list_folder(const std::string& folder, std::vector<std::string>& names);
 
+// Whether the folder ("" for the current one) holds a file of exactly this
+// name that dos_list_folder would report: one look-up of the name, the folder
+// itself is not read.
+bool dos_exact_file(const std::string& folder, const std::string& name);
+
+// How often find_first has read a whole folder since the program started: the
+// tests see by it that an exact name is opened without a listing.
+extern std::size_t folder_listings;
+
 // Directory search state between find_first and find_next.
 struct find_record {
   std::string folder;               // the pattern's folder part, put in front of `name` to open it
@@ -81,7 +90,10 @@ struct find_record {
 // without regard to letter case, and all matches are reported in name order
 // without regard to case. A name without wildcards names one file: the file of
 // exactly that name, or else the one file whose name differs from it only in
-// case; two or more such files and none of the exact name count as none.
+// case; two or more such files and none of the exact name count as none. The
+// exact name is looked up by itself; the folder is read only when it is not
+// there, so a song converted in a folder of thousands of files costs no more
+// than in an empty one.
 // Both return 0 with `name` set, or -1 when there is no (further) file.
 int find_first(const std::string& pattern, find_record& record);
 int find_next(find_record& record);

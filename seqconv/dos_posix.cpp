@@ -1,5 +1,6 @@
 // The system services on POSIX systems: files through the C library with
-// 64-bit offsets (fseeko, ftello), folders through opendir and stat.
+// 64-bit offsets (fseeko, ftello), folders through opendir and stat, a
+// single name through stat.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,6 +47,12 @@ bool dos_same_file(const std::string& first, const std::string& second) {
 }
 
 bool dos_is_separator(char c) { return c == '/'; }
+
+bool dos_exact_file(const std::string& folder, const std::string& name) {
+  if (name.empty() || name[0] == '.') return false;  // hidden: the listing passes it over too
+  struct stat info;
+  return stat((folder + name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
 
 bool dos_list_folder(const std::string& folder, std::vector<std::string>& names) {
   std::unique_ptr<DIR, folder_closer> listing(opendir(folder.empty() ? "." : folder.c_str()));

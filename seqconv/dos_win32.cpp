@@ -64,6 +64,18 @@ bool dos_same_file(const std::string& first, const std::string& second) {
 
 bool dos_is_separator(char c) { return c == '\\' || c == '/' || c == ':'; }
 
+// A search for the name itself finds its one file without reading the folder
+// and tells the name as the folder holds it; a file found under another
+// spelling (letter case, a short name) is left to the listing.
+bool dos_exact_file(const std::string& folder, const std::string& name) {
+  WIN32_FIND_DATAA found;
+  HANDLE first = FindFirstFileA((folder + name).c_str(), &found);
+  if (first == INVALID_HANDLE_VALUE) return false;
+  FindClose(first);
+  constexpr DWORD skipped = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  return (found.dwFileAttributes & skipped) == 0 && name == found.cFileName;
+}
+
 bool dos_list_folder(const std::string& folder, std::vector<std::string>& names) {
   WIN32_FIND_DATAA found;
   HANDLE first = FindFirstFileA((folder + "*").c_str(), &found);

@@ -37,12 +37,15 @@ bool IsExecutableFile(const fs::path& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// The program in a folder, matched without regard to case; an exact match is preferred.
+// The program in a folder, matched without regard to case; an exact match is preferred,
+// and is looked up by its name before the folder is read for case variants.
 std::string FindInFolder(const fs::path& folder, const std::string& name) {
   const std::string prefix = folder.string() + (folder.string().ends_with('/') ? "" : "/");
-  for (const std::string& candidate : ProgramNames(name))
+  for (const std::string& candidate : ProgramNames(name)) {
+    if (IsExecutableFile(prefix + candidate)) return prefix + candidate;
     for (const std::string& path : FindFilesNoCase(prefix, candidate))
       if (IsExecutableFile(path)) return path;
+  }
   return "";
 }
 
