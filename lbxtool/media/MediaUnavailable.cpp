@@ -1,0 +1,16 @@
+// The GIF writer and the synthesizer in a build without giflib and libfluidsynth
+// (VELMARK_MEDIA off): they say so, and the options that need them are refused.
+#include "media/PictureGif.h"
+#include "media/SongAudio.h"
+#include "platform/Exception.h"
+
+bool PictureGifAvailable() { return false; }
+bool SongAudioAvailable() { return false; }
+
+void WritePictureGif(TSink&, std::span<const std::uint8_t>, const std::string& Name, unsigned) {
+  throw Exception("Cannot write the GIF of " + Name + ": this lbxtool was built without GIF support");
+}
+
+void RenderSongAudio(TSink&, std::span<const std::uint8_t>, const std::string&, const std::string& Name) {
+  throw Exception("Cannot render " + Name + " as audio: this lbxtool was built without a synthesizer");
+}

@@ -1,0 +1,38 @@
+// Picture entries as one animated GIF each, written through giflib: the frames
+// as the BMP files show them, in order, looping forever.
+//
+//   "GIF89a", logical screen: the picture's size, a global table of 256 colours
+//   application extension "NETSCAPE2.0": sub-block 01, loop count 0 (forever)
+//   per frame: graphic control extension (delay in hundredths of a second,
+//              the transparent index, disposal), the whole picture as one image
+//   trailer 3B
+//
+// Colours follow PictureColors.h. The background of the frames is the
+// transparent index; every frame replaces the whole picture and is cleared
+// before the next (disposal "restore to background"), so a pixel that a later
+// frame leaves as background shows as background, not as what was there.
+// Where the frames draw all 256 codes and leave background, the background
+// stays magenta: it takes a code whose colour is magenta, or else one of two
+// codes that show the same colour (its pixels drawn with the other), or else,
+// when all 256 colours differ, the code whose colour lies nearest another's
+// (its pixels then show in that nearest colour).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "format/Sink.h"
+
+// The delay GIF files count in hundredths of a second, from milliseconds:
+// rounded to the nearest hundredth, at least 1.
+constexpr unsigned GifDelayFromMs(unsigned Milliseconds) { return Milliseconds < 15 ? 1 : (Milliseconds + 5) / 10; }
+
+// Whether this build has the GIF writer; without it WritePictureGif refuses.
+bool PictureGifAvailable();
+
+// Writes the picture in Bytes (the entry's bytes onward, as DecodePicture takes
+// them) to Sink. Name is the entry's name in messages. A picture without frames
+// or pixels is refused (Exception); damaged frames raise what the decoder does.
+void WritePictureGif(TSink& Sink, std::span<const std::uint8_t> Bytes, const std::string& Name,
+                     unsigned DelayHundredths);

@@ -1,0 +1,89 @@
+#include "media/PictureSheet.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "format/Picture.h"
+#include "format/Png.h"
+#include "format/StringUtils.h"
+#include "platform/Exception.h"
+
+TSheetGrid PlanSheetGrid(unsigned FrameWidth, unsigned FrameHeight, unsigned Frames) {
+  TSheetGrid grid;
+  if (Frames == 0 || FrameWidth == 0 || FrameHeight == 0) return grid;
+  grid.Columns = std::clamp(MaxSheetWidth / FrameWidth, 1u, Frames);
+  grid.Rows = (Frames + grid.Columns - 1) / grid.Columns;
+  grid.Width = grid.Columns * FrameWidth;
+  grid.Height = grid.Rows * FrameHeight;
+  return grid;
+}
+
+void WritePictureSheet(TSink& Png, TSink& Json, std::span<const std::uint8_t> Bytes, const std::string& Name,
+                       const TSheetNames& Names, unsigned FrameMs) {
+  const TPicture picture = DecodePicture(Bytes);
+  if (picture.FrameCount == 0 || picture.Width == 0 || picture.Height == 0)
+    throw Exception("Cannot make a sprite sheet of " + Name + ": the picture has no frames or no pixels");
+  const TSheetGrid grid = PlanSheetGrid(picture.Width, picture.Height, picture.FrameCount);
+  const std::uint64_t rowHeight = picture.Height;
+  if (static_cast<std::uint64_t>(grid.Columns) * picture.Width * grid.Rows * rowHeight > MaxSheetPixels ||
+      grid.Height / grid.Rows != picture.Height)
+    throw Exception("Cannot make a sprite sheet of " + Name + ": " + std::to_string(picture.FrameCount) +
+                    " frames of " + std::to_string(picture.Width) + " x " + std::to_string(picture.Height) +
+                    " pixels are more than a sheet of " + std::to_string(MaxSheetPixels) + " pixels holds");
+  TPictureCanvas::CheckSize(picture.Width, picture.Height);
+  const TColorTable colors = picture.DrawnColors();
+
+  // One row of cells at a time: the frames of that row drawn into it as the PNG
+  // writer asks for its first line.
+  std::vector<std::uint8_t> band(static_cast<std::size_t>(grid.Width) * picture.Height * 4);
+  TPictureCanvas canvas(picture.Width, picture.Height);
+  unsigned nextFrame = 0;
+  const std::size_t stride = static_cast<std::size_t>(grid.Width) * 4;
+  auto fillBand = [&] {
+    std::fill(band.begin(), band.end(), 0);
+    for (unsigned column = 0; column < grid.Columns && nextFrame < picture.FrameCount; ++column, ++nextFrame) {
+      DrawPictureFrame(canvas, picture, PictureFrame(picture, Bytes, nextFrame, Name), nextFrame);
+      for (unsigned y = 0; y < picture.Height; ++y) {
+        const std::span<const std::uint8_t> codes = canvas.CodeRow(y), drawn = canvas.DrawnRow(y);
+        std::uint8_t* out = band.data() + y * stride + static_cast<std::size_t>(column) * picture.Width * 4;
+        for (std::size_t x = 0; x < codes.size(); ++x, out += 4) {
+          if (!drawn[x]) continue;
+          const TColor c = colors[codes[x]];
+          out[0] = static_cast<std::uint8_t>(RedOf(c));
+          out[1] = static_cast<std::uint8_t>(GreenOf(c));
+          out[2] = static_cast<std::uint8_t>(BlueOf(c));
+          out[3] = 255;
+        }
+      }
+    }
+  };
+  WriteRgbaPng(Png, grid.Width, grid.Height, [&](unsigned row, std::span<std::uint8_t> pixels) {
+    const unsigned inBand = row % picture.Height;
+    if (inBand == 0) fillBand();
+    std::copy_n(band.data() + inBand * stride, pixels.size(), pixels.begin());
+  });
+
+  nlohmann::ordered_json frames = nlohmann::ordered_json::array();
+  for (unsigned i = 0; i < picture.FrameCount; ++i) {
+    const unsigned x = (i % grid.Columns) * picture.Width, y = (i / grid.Columns) * picture.Height;
+    nlohmann::ordered_json frame;
+    frame["filename"] = Names.FrameStem + "_" + PadLeft(std::to_string(i), "0", 3);
+    frame["frame"] = {{"x", x}, {"y", y}, {"w", picture.Width}, {"h", picture.Height}};
+    frame["rotated"] = false;
+    frame["trimmed"] = false;
+    frame["spriteSourceSize"] = {{"x", 0}, {"y", 0}, {"w", picture.Width}, {"h", picture.Height}};
+    frame["sourceSize"] = {{"w", picture.Width}, {"h", picture.Height}};
+    frame["duration"] = FrameMs;
+    frames.push_back(std::move(frame));
+  }
+  nlohmann::ordered_json document;
+  document["frames"] = std::move(frames);
+  document["meta"] = {{"app", "lbxtool"},
+                      {"version", "1.0"},
+                      {"image", Names.Image},
+                      {"format", "RGBA8888"},
+                      {"size", {{"w", grid.Width}, {"h", grid.Height}}},
+                      {"scale", "1"}};
+  Json.Write(document.dump(1) + "\n");
+}
