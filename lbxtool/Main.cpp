@@ -13,6 +13,7 @@
 
 #include "Commands.h"
 #include "Pack.h"
+#include "VelmarkVersion.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ bool AnswerHelpOrVersion(const std::vector<std::string>& Args, const std::string
       return true;
     }
     if (arg == "--version") {
-      std::printf("%s\n", LbxtoolVersion.c_str());
+      std::printf("lbxtool %s\n", VELMARK_VERSION);
       return true;
     }
   }
@@ -83,7 +84,7 @@ int main(int argc, char* argv[]) {
     return ExitSuccess;
   }
   if (name == "--version") {
-    std::printf("%s\n", LbxtoolVersion.c_str());
+    std::printf("lbxtool %s\n", VELMARK_VERSION);
     return ExitSuccess;
   }
   for (const TCommand& command : Commands) {
