@@ -3,12 +3,14 @@
 #include <fluidsynth.h>
 #include <sndfile.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "platform/Exception.h"
+#include "platform/Streams.h"
 
 namespace {
 
@@ -84,11 +86,65 @@ sf_count_t MemoryWrite(const void* data, sf_count_t count, void* user) {
 }
 sf_count_t MemoryTell(void* user) { return static_cast<TMemoryFile*>(user)->Position; }
 
+// The encoder gives each stream a random serial number; the same song is to
+// give the same file, so every page gets serial number 1 and its check sum anew.
+// Ogg page, little-endian:
+//   0 "OggS"  4 u8 version  5 u8 flags  6 u64 granule position  14 u32 serial
+//   18 u32 page number  22 u32 CRC (of the page with these 4 bytes 0)
+//   26 u8 segment count n  27 n segment lengths  then their sum in data bytes
+std::uint32_t OggCrc(std::span<const std::uint8_t> page) {
+  static const auto table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      std::uint32_t r = i << 24;
+      for (int k = 0; k < 8; ++k) r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+      t[i] = r;
+    }
+    return t;
+  }();
+  std::uint32_t crc = 0;
+  for (const std::uint8_t b : page) crc = (crc << 8) ^ table[((crc >> 24) ^ b) & 0xFF];
+  return crc;
+}
+
+void FixSerialNumbers(std::vector<std::uint8_t>& ogg) {
+  std::size_t at = 0;
+  while (at + 27 <= ogg.size() && std::memcmp(ogg.data() + at, "OggS", 4) == 0) {
+    const std::size_t segments = ogg[at + 26];
+    if (at + 27 + segments > ogg.size()) break;
+    std::size_t size = 27 + segments;
+    for (std::size_t i = 0; i < segments; ++i) size += ogg[at + 27 + i];
+    if (at + size > ogg.size()) break;
+    const std::uint8_t serial[4] = {1, 0, 0, 0};
+    std::memcpy(ogg.data() + at + 14, serial, 4);
+    std::memset(ogg.data() + at + 22, 0, 4);
+    const std::uint32_t crc = OggCrc({ogg.data() + at, size});
+    for (int i = 0; i < 4; ++i) ogg[at + 22 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+    at += size;
+  }
+}
+
 [[noreturn]] void Fail(const std::string& name, const std::string& what) {
   std::string message = "Cannot render " + name + " as audio: " + what;
   if (!lastSynthError.empty()) message += " (" + lastSynthError + ")";
   lastSynthError.clear();
   throw Exception(message);
+}
+
+// A SoundFont 2 file starts "RIFF", u32 size, "sfbk". Anything else is refused
+// here, before the synthesizer's loaders complain about it on their own.
+void CheckSoundFont(const std::string& font, const std::string& name) {
+  std::array<char, 12> head{};
+  std::string fault;
+  try {
+    TFileStream file(font, TFileMode::OpenRead);
+    if (file.Read(head.data(), head.size()) != head.size() || std::memcmp(head.data(), "RIFF", 4) != 0 ||
+        std::memcmp(head.data() + 8, "sfbk", 4) != 0)
+      fault = "not a SoundFont 2 file";
+  } catch (const std::exception& unread) {
+    fault = unread.what();
+  }
+  if (!fault.empty()) Fail(name, "cannot load the sound font \"" + font + "\": " + fault);
 }
 
 }  // namespace
@@ -99,6 +155,7 @@ void RenderSongAudio(TSink& Sink, std::span<const std::uint8_t> Midi, const std:
                      const std::string& Name) {
   QuietLibrary();
   lastSynthError.clear();
+  CheckSoundFont(SoundFont, Name);
   std::unique_ptr<fluid_settings_t, TSettingsFree> settings;
   std::unique_ptr<fluid_synth_t, TSynthFree> synth;
   {
@@ -151,5 +208,6 @@ void RenderSongAudio(TSink& Sink, std::span<const std::uint8_t> Midi, const std:
     if (rendered > longest) Fail(Name, "the song lasts longer than " + std::to_string(MaxSongSeconds / 60) + " minutes");
   }
   if (sf_close(output.release()) != 0) Fail(Name, "the Ogg Vorbis encoder failed at the end");
+  FixSerialNumbers(encoded.Bytes);
   Sink.Write(encoded.Bytes);
 }
