@@ -27,22 +27,57 @@ bool less_without_case(const std::string& a, const std::string& b) {
 
 bool has_wildcards(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
+// Writes the bytes waiting in a written file's buffer at their offset.
+void flush_buffer(dos_stream& stream) {
+  if (stream.memory.empty()) return;
+  std::FILE* file = stream.file.get();
+  if (stream.file_at != stream.window_start && dos_file_seek(file, stream.window_start, SEEK_SET) != 0) {
+    stream.file_at = -1;
+  } else {
+    std::size_t put = std::fwrite(stream.memory.data(), 1, stream.memory.size(), file);
+    stream.file_at = stream.window_start + static_cast<std::int64_t>(put);
+    stream.file_end = std::max(stream.file_end, stream.file_at);
+  }
+  stream.memory.clear();
+}
+
 void reset(dos_stream& stream) {
+  if (stream.file && stream.writing) flush_buffer(stream);
   stream.file.reset();
   stream.writing = false;
   stream.memory.clear();
   stream.window_start = 0;
   stream.at = 0;
   stream.ended = false;
+  stream.file_at = 0;
+  stream.file_end = 0;
+}
+
+// Our own window or buffer stands in for the C library's, so a read or write of
+// it goes to the system directly, without a copy through a second buffer.
+bool attach(dos_stream& stream, std::FILE* file, bool writing) {
+  stream.file.reset(file);
+  stream.writing = writing;
+  if (file == nullptr) return false;
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  if (!writing) stream.file_end = dos_file_size(file);
+  return true;
 }
 
 // Reads the window of a file that starts at the current offset; false when
-// nothing is left there.
+// nothing is left there. The window reaches to the end of the file as it was
+// opened (a small song is read in one call), or a little beyond should it
+// have grown since.
 bool fill_window(dos_stream& stream) {
-  stream.memory.resize(read_window);
+  std::int64_t left = stream.file_end - stream.at;
+  std::size_t wanted = left <= 0 ? 4096 : static_cast<std::size_t>(std::min<std::int64_t>(left, read_window));
+  stream.memory.resize(wanted);
   std::size_t got = 0;
-  if (dos_file_seek(stream.file.get(), stream.at, SEEK_SET) == 0) {
-    got = std::fread(stream.memory.data(), 1, read_window, stream.file.get());
+  if (stream.file_at == stream.at || dos_file_seek(stream.file.get(), stream.at, SEEK_SET) == 0) {
+    got = std::fread(stream.memory.data(), 1, wanted, stream.file.get());
+    stream.file_at = stream.at + static_cast<std::int64_t>(got);
+  } else {
+    stream.file_at = -1;
   }
   stream.memory.resize(got);
   stream.window_start = stream.at;
@@ -56,17 +91,17 @@ bool in_window(const dos_stream& stream) {
 
 }  // namespace
 
+dos_stream::~dos_stream() { reset(*this); }
+
 bool dos_open(dos_stream& stream, const std::string& path) {
   reset(stream);
-  stream.file.reset(dos_file_open(path));
-  return stream.file != nullptr;
+  return attach(stream, dos_file_open(path), false);
 }
 
 bool dos_create(dos_stream& stream, const std::string& path) {
   reset(stream);
-  stream.file.reset(dos_file_create(path));
-  stream.writing = true;
-  return stream.file != nullptr;
+  stream.memory.reserve(read_window);  // taken once: growing it step by step touches more memory
+  return attach(stream, dos_file_create(path), true);
 }
 
 void dos_open_memory(dos_stream& stream, const std::uint8_t* data, std::size_t size) {
@@ -88,7 +123,16 @@ int dos_read(dos_stream& stream) {
 
 void dos_write(dos_stream& stream, std::uint8_t byte) {
   if (stream.file) {
-    std::putc(byte, stream.file.get());
+    std::int64_t buffer_end = stream.window_start + static_cast<std::int64_t>(stream.memory.size());
+    if (stream.at >= stream.window_start && stream.at < buffer_end) {
+      stream.memory[static_cast<std::size_t>(stream.at - stream.window_start)] = byte;
+    } else {
+      if (stream.at != buffer_end || stream.memory.size() >= read_window) {
+        flush_buffer(stream);
+        stream.window_start = stream.at;
+      }
+      stream.memory.push_back(byte);
+    }
     ++stream.at;
     return;
   }
@@ -106,17 +150,19 @@ std::int64_t dos_tell(dos_stream& stream) { return stream.at; }
 void dos_seek(dos_stream& stream, std::int64_t offset, int origin) {
   std::int64_t base = origin == SEEK_SET ? 0 : stream.at;
   if (origin == SEEK_END) {
-    if (stream.file) {
+    if (stream.file && stream.writing) {
+      // What the file holds and what waits in the buffer: no call to the system.
+      base = std::max(stream.file_end, stream.window_start + static_cast<std::int64_t>(stream.memory.size()));
+    } else if (stream.file) {
       if (dos_file_seek(stream.file.get(), 0, SEEK_END) != 0) return;
       base = dos_file_tell(stream.file.get());
+      stream.file_at = base;
     } else {
       base = static_cast<std::int64_t>(stream.memory.size());
     }
   }
   if (base < 0 || base + offset < 0) return;  // a seek in front of the start fails
-  stream.at = base + offset;
-  // A file read seeks when its window is filled again; one written seeks now.
-  if (stream.file && stream.writing) dos_file_seek(stream.file.get(), stream.at, SEEK_SET);
+  stream.at = base + offset;  // a file is sought when its window is filled or its buffer written
 }
 
 std::string dos_name_part(const std::string& path) {

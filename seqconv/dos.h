@@ -22,18 +22,28 @@ struct file_closer {
 };
 
 // A binary stream over a file or over bytes in memory; a file is closed (and
-// flushed) when the stream goes, also at program exit. A file read is taken in
-// windows of `read_window` bytes, so that reading on, telling the position and
-// seeking back within the window cost no call to the system. `ended` is set
-// once a read has met the end of the input and stays set through later seeks,
-// until the stream is opened again.
+// what is written flushed) when the stream goes, also at program exit. A file
+// read is taken in windows of up to `read_window` bytes, so that reading on,
+// telling the position and seeking back within the window cost no call to the
+// system. A file written collects its bytes in a buffer of up to `read_window`
+// bytes, written out when it is full, when a write lands outside it, and when
+// the stream is closed: a song's output, header rewritten at the end, reaches
+// the file in one write. `ended` is set once a read has met the end of the
+// input and stays set through later seeks, until the stream is opened again.
 struct dos_stream {
+  dos_stream() = default;
+  dos_stream(const dos_stream&) = delete;
+  dos_stream& operator=(const dos_stream&) = delete;
+  ~dos_stream();
+
   std::unique_ptr<std::FILE, file_closer> file;  // the file, or none for a stream in memory
   bool writing = false;                          // a file created for writing
-  std::vector<std::uint8_t> memory;              // the bytes in memory, or the window of a file read
-  std::int64_t window_start = 0;                 // the offset of memory[0]: 0 unless a file is read
+  std::vector<std::uint8_t> memory;              // the bytes in memory, or the window or buffer of a file
+  std::int64_t window_start = 0;                 // the offset of memory[0]: 0 unless a file is read or written
   std::int64_t at = 0;                           // the current offset
   bool ended = false;
+  std::int64_t file_at = 0;   // where the system's file position stands, or -1 when not known
+  std::int64_t file_end = 0;  // a file read: its size when opened; one written: the end of what it holds
 };
 
 inline constexpr std::size_t read_window = 65536;
@@ -107,5 +117,6 @@ std::FILE* dos_file_open(const std::string& path);
 std::FILE* dos_file_create(const std::string& path);
 int dos_file_seek(std::FILE* file, std::int64_t offset, int origin);
 std::int64_t dos_file_tell(std::FILE* file);
+std::int64_t dos_file_size(std::FILE* file);  // -1 when the system cannot tell
 
 }  // namespace seqconv

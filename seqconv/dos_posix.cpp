@@ -41,6 +41,11 @@ int dos_file_seek(std::FILE* file, std::int64_t offset, int origin) {
 
 std::int64_t dos_file_tell(std::FILE* file) { return ftello(file); }
 
+std::int64_t dos_file_size(std::FILE* file) {
+  struct stat info;
+  return fstat(fileno(file), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
+}
+
 bool dos_same_file(const std::string& first, const std::string& second) {
   struct stat a, b;
   return stat(first.c_str(), &a) == 0 && stat(second.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;

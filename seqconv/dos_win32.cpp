@@ -56,6 +56,8 @@ int dos_file_seek(std::FILE* file, std::int64_t offset, int origin) { return _fs
 
 std::int64_t dos_file_tell(std::FILE* file) { return _ftelli64(file); }
 
+std::int64_t dos_file_size(std::FILE* file) { return _filelengthi64(_fileno(file)); }
+
 bool dos_same_file(const std::string& first, const std::string& second) {
   BY_HANDLE_FILE_INFORMATION a, b;
   return file_identity(first, a) && file_identity(second, b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&

@@ -72,6 +72,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <new>
 #include <string>
@@ -175,8 +176,23 @@ std::uint32_t scale(std::uint32_t ticks) {
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(scaled));
 }
 
+// The line printf("%06" PRIu64 " Bytes processed\r", offset) would print, put
+// together by hand: it is printed once per event, and formatting it took more
+// time than converting the event.
 void show_progress(std::uint64_t offset) {
-  if (!quiet) std::printf("%06" PRIu64 " Bytes processed\r", offset);
+  if (quiet) return;
+  static constexpr char tail[] = " Bytes processed\r";
+  char line[24 + sizeof tail];
+  char* start = line + 24;
+  std::memcpy(start, tail, sizeof tail - 1);
+  int digits = 0;
+  do {
+    *--start = static_cast<char>('0' + offset % 10);
+    offset /= 10;
+    ++digits;
+  } while (offset > 0);
+  while (digits++ < 6) *--start = '0';
+  std::fwrite(start, 1, static_cast<std::size_t>(line + 24 + sizeof tail - 1 - start), stdout);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SeqconvTesting.h"
+#include "dos.h"
 #include "seqconv.h"
 
 namespace {
@@ -35,6 +36,24 @@ TEST(MemoryConversion, WritesWhatTheProgramWrites) {
     ASSERT_EQ(conversion.run.exitCode, 255) << conversion.run.err;
     EXPECT_EQ(Hex(ConvertInMemory(xmi, 2)), Hex(conversion.midi));
   }
+}
+
+// The program reads its input in windows and collects its output in a buffer of
+// 64 KB: a song longer than both, played three times, has its header filled in
+// after the buffer has gone to the file several times.
+TEST(MemoryConversion, SongLongerThanTheReadWindowAndWriteBufferIsWrittenWhole) {
+  std::vector<XmiNote> notes;
+  for (unsigned i = 0; i < 30000; ++i) notes.push_back({40 + i % 50, 1 + i % 3});
+  std::vector<XmiEvent> events{Controller(0, 116, 0)};
+  for (const XmiEvent& event : Melody(0, notes)) events.push_back(event);
+  events.insert(events.end() - 1, Controller(0, 117, 0));
+  Bytes xmi = XmiWithEvents(events);
+  ASSERT_GT(xmi.size(), 2 * seqconv::read_window);
+  Conversion conversion = Convert(xmi, {"/L2"});
+  ASSERT_EQ(conversion.run.exitCode, 255) << conversion.run.err;
+  ASSERT_GT(conversion.midi.size(), 6 * seqconv::read_window);
+  EXPECT_TRUE(ConvertInMemory(xmi, 2) == conversion.midi);
+  EXPECT_EQ(Hex(Bytes(conversion.midi.end() - 4, conversion.midi.end())), "FF 2F 00 00");
 }
 
 TEST(MemoryConversion, FailureReachesTheHookAndTheNextConversionStartsAfresh) {
