@@ -13,12 +13,15 @@ build=(
   libfreetype-dev libfontconfig-dev  # text on the terrain sheet
   fontconfig fonts-liberation        # a narrow sans face for the sheet's labels
   libpng-dev nlohmann-json3-dev      # lbxtool's PNG files and JSON listings
+  libgif-dev libfluidsynth-dev libsndfile1-dev  # lbxtool's GIF files and songs as audio
 )
 test=(
   libgtest-dev                       # unit tests
   imagemagick sox                    # independent readers of our BMP and WAV files
   python3 python3-pil python3-mido   # independent readers of our BMP and MIDI files
   groff-base man-db                  # the manual pages rendered in the tests
+  timgm6mb-soundfont                 # the General MIDI sound font songs are rendered with
+  chromium chromium-driver python3-selenium nodejs  # the gallery in a real browser (npm: axe-core below)
 )
 windows=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest zip  # the Windows build
@@ -55,4 +58,14 @@ if ((${#missing[@]} > 0)); then
   $sudo apt-get -o DPkg::Lock::Timeout=900 update -q
   DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y -q \
     --no-install-recommends "${missing[@]}"
+fi
+
+# axe-core, the accessibility checker the gallery's browser test runs, at one
+# version, into the project's own (ignored) folder build-tools/.
+axe_version=4.14.1
+axe_folder="$here/../build-tools"
+if printf '%s\n' "${groups[@]}" | grep -qx test &&
+  ! grep -qs "\"version\": \"$axe_version\"" "$axe_folder/node_modules/axe-core/package.json"; then
+  mkdir -p "$axe_folder"
+  npm install --prefix "$axe_folder" --no-audit --no-fund --no-save "axe-core@$axe_version"
 fi
