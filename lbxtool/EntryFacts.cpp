@@ -6,7 +6,6 @@
 #include "archive/LBXClasses.h"
 #include "format/Picture.h"
 #include "format/RecordTable.h"
-#include "format/StringUtils.h"
 #include "format/Terrain.h"
 #include "format/Voc.h"
 #include "platform/Paths.h"
@@ -15,31 +14,22 @@ namespace {
 
 constexpr std::size_t EntryHeaderSize = 16;
 
-void DescribePicture(const TLBXFileContents& entry, const std::string& name, TEntryFacts& facts) {
+void DescribePicture(const TLBXFileContents& entry, TEntryFacts& facts) {
   const TPicture picture = DecodePicture(entry.BytesOnward());
   facts.Picture = TPictureFacts{picture.Width, picture.Height, picture.FrameCount, picture.HasOwnPalette()};
-  for (unsigned i = 0; i < picture.FrameCount; ++i) facts.Outputs.push_back(PieceFileName(name, i, 3, ".bmp"));
 }
 
-void DescribeTerrain(const TLBXFileContents& entry, const std::string& name, TEntryFacts& facts) {
-  const std::int32_t tiles = TerrainTileCount(entry.Size);
-  facts.TerrainTiles = tiles;
-  for (std::int32_t n = 0; n < tiles; ++n) facts.Outputs.push_back(PieceFileName(name, n, 4, ".bmp"));
-  facts.Outputs.push_back(ChangeFileExt(name, ".bmp"));
-}
-
-void DescribeTable(const TLBXFileContents& entry, const std::string& name, TEntryFacts& facts) {
+void DescribeTable(const TLBXFileContents& entry, TEntryFacts& facts) {
   const TRecordTableHeader header = DecodeRecordTableHeader(entry.Bytes());
   facts.Table = TTableFacts{header.RecordCount, header.RecordSize};
-  facts.Outputs.push_back(name);
 }
 
-void DescribeSound(const TLBXFileContents& entry, const std::string& name, TEntryFacts& facts) {
+void DescribeSound(const TLBXFileContents& entry, TEntryFacts& facts) {
   const std::span<const std::uint8_t> onward = entry.BytesOnward();
   TVocReader voc(onward.subspan(std::min(EntryHeaderSize, onward.size())));
   facts.SoundBlocks.emplace();
   TVocBlock block;
-  for (int number = 0; voc.Next(block); ++number) {
+  while (voc.Next(block)) {
     const bool sound = block.Kind == TVocBlockKind::Sound;
     TSoundBlockFacts blockFacts;
     blockFacts.Sound = sound;
@@ -50,20 +40,10 @@ void DescribeSound(const TLBXFileContents& entry, const std::string& name, TEntr
       blockFacts.Channels = block.Format.Channels;
     }
     facts.SoundBlocks->push_back(blockFacts);
-    facts.Outputs.push_back(PieceFileName(name, number, 3, sound ? ".wav" : ".txt"));
   }
 }
 
 }  // namespace
-
-std::string KindOfTag(const std::string& Tag) {
-  if (Tag == ".zungfx") return "picture";
-  if (Tag == ".zunterraingfx") return "terrain";
-  if (Tag == ".zundata") return "table";
-  if (Tag == ".voc") return "sound";
-  if (Tag == ".xmi") return "music";
-  return "data";
-}
 
 TEntryFacts DescribeEntry(const TLBXFileContents& Entry, std::int32_t Index) {
   TEntryFacts facts;
@@ -71,26 +51,23 @@ TEntryFacts DescribeEntry(const TLBXFileContents& Entry, std::int32_t Index) {
   facts.Offset = Entry.Offset;
   facts.Size = Entry.Size;
   facts.Tag = ExtractFileExt(Entry.FileName);
-  facts.Kind = KindOfTag(facts.Tag);
-  const std::string name = ExtractFileName(Entry.FileName);
-  // Velmark writes nothing at all for an entry of no bytes.
-  if (Entry.Size <= 0) return facts;
+  // The files velmark writes, known up to a damaged header: nothing for an entry of no bytes.
+  const TOutputPlan plan = PlanOutputs(Entry);
+  facts.Kind = ListedKindName(plan.Kind);
+  facts.Outputs = plan.Names();
+  facts.Error = plan.Error;
   try {
-    if (facts.Kind == "picture") {
-      DescribePicture(Entry, name, facts);
-    } else if (facts.Kind == "terrain") {
-      DescribeTerrain(Entry, name, facts);
-    } else if (facts.Kind == "table") {
-      DescribeTable(Entry, name, facts);
-    } else if (facts.Kind == "sound") {
-      DescribeSound(Entry, name, facts);
-    } else if (facts.Kind == "music") {
-      facts.Outputs.push_back(IsExemptMusic(name) ? name : ChangeFileExt(name, ".mid"));
-    } else {
-      facts.Outputs.push_back(name);
+    if (plan.Kind == TEntryKind::Picture) {
+      DescribePicture(Entry, facts);
+    } else if (plan.Kind == TEntryKind::Terrain) {
+      facts.TerrainTiles = TerrainTileCount(Entry.Size);
+    } else if (plan.Kind == TEntryKind::Table) {
+      DescribeTable(Entry, facts);
+    } else if (plan.Kind == TEntryKind::Sound) {
+      DescribeSound(Entry, facts);
     }
   } catch (const std::exception& failure) {
-    facts.Error = failure.what();
+    if (facts.Error.empty()) facts.Error = failure.what();
   }
   return facts;
 }

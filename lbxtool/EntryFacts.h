@@ -30,7 +30,7 @@ struct TEntryFacts {
   std::int32_t Offset = 0;
   std::int32_t Size = 0;
   std::string Tag;                   // the kind tag: ".zun", ".zungfx" ...
-  std::string Kind;                  // its word: "data", "picture" ...
+  std::string Kind;                  // the kind as listed: "data", "picture" ... (ListedKindName)
   std::vector<std::string> Outputs;  // file names, without a folder, in the order written
   std::optional<TPictureFacts> Picture;
   std::optional<TTableFacts> Table;
@@ -38,10 +38,6 @@ struct TEntryFacts {
   std::optional<std::int32_t> TerrainTiles;
   std::string Error;                 // why the entry cannot be converted ("" when it can)
 };
-
-// The word for a kind tag: ".zun" data, ".zungfx" picture, ".zunterraingfx"
-// terrain, ".zundata" table, ".voc" sound, ".xmi" music.
-std::string KindOfTag(const std::string& Tag);
 
 // Reads the entry's headers (never its whole content twice) to tell its facts.
 // A damaged entry gets its Error set, with the outputs known up to the fault.

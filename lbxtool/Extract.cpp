@@ -22,6 +22,7 @@
 #include "Progress.h"
 #include "ScratchFolder.h"
 #include "archive/LBXClasses.h"
+#include "format/Bmp.h"
 #include "format/Png.h"
 #include "platform/Console.h"
 #include "platform/Paths.h"
@@ -109,28 +110,30 @@ struct TRun {
   std::atomic<std::size_t> Failed{0};
 };
 
-void ExportEntry(TLBXFileContents& entry, const std::string& target, TRun& run) {
-  const std::string tag = ExtractFileExt(target);
-  if (tag == ".zunterraingfx") {
-    std::lock_guard turn(run.TerrainTurn);
-    if (run.Options.Png)
-      entry.SaveTerrainAsImages(target, ".png", WriteRgbPng);
-    else
-      entry.SaveToFile(target);
-    return;
-  }
-  if (tag == ".zungfx" && run.Options.Png) {
-    SavePictureAsPng(entry, target);
-    return;
+// Carries out the entry's plan: the exporter is chosen by the plan's kind and
+// formats. Formats velmark has no writer for are written here.
+void ExportEntry(TLBXFileContents& entry, const TOutputPlan& plan, const std::string& folder, TRun& run) {
+  switch (plan.Kind) {
+    case TEntryKind::Terrain: {
+      std::lock_guard turn(run.TerrainTurn);
+      const TLBXFileContents::TImageWriter write = plan.Options.Images == TFileFormat::Png ? TLBXFileContents::TImageWriter(WriteRgbPng) : TLBXFileContents::TImageWriter(WriteBmp);
+      entry.SaveTerrainAsImages(plan, folder, write);
+      return;
+    }
+    case TEntryKind::Picture:
+      if (plan.Options.Images == TFileFormat::Png) return SavePictureAsPng(entry, plan, folder);
+      return entry.Export(plan, folder);
+    default:
+      break;
   }
   std::unique_lock streamTurn(run.StreamTurn, std::defer_lock);
   if (entry.ReadsThroughStream()) streamTurn.lock();
-  if (tag == ".xmi" && !IsExemptMusic(ExtractFileName(target))) {
+  if (plan.Kind == TEntryKind::Song) {
     TScratchFolder scratch;
-    entry.SaveXmiAsMidi(target, scratch.Path());
+    entry.SaveXmiAsMidi(folder + plan.Files.at(0).Name, scratch.Path());
     return;
   }
-  entry.SaveToFile(target);
+  entry.Export(plan, folder);
 }
 
 void ReportFailure(TRun& run, const std::string& archiveName, const std::string& what, const std::string& message) {
@@ -143,6 +146,9 @@ void ExtractArchive(const std::string& archiveName, TRun& run) {
   archive.ReadDirectory(!options.Raw);
   const std::string folder =
       options.OutputFolder.empty() ? ExtractFilePath(archiveName) : FolderPrefix(options.OutputFolder);
+  TPlanOptions plan;
+  plan.Raw = options.Raw;
+  plan.Images = options.Png ? TFileFormat::Png : TFileFormat::Bmp;
 
   std::vector<TLBXFileContents*> work;
   for (std::int32_t i = 0; i < archive.Count(); ++i)
@@ -159,9 +165,8 @@ void ExtractArchive(const std::string& archiveName, TRun& run) {
       if (n >= work.size()) return;
       TLBXFileContents& entry = *work[n];
       const std::string name = ExtractFileName(entry.FileName);
-      const std::string target = options.OutputFolder.empty() ? entry.FileName : folder + name;
       try {
-        ExportEntry(entry, target, run);
+        ExportEntry(entry, PlanOutputs(entry, plan), folder, run);
         ++run.Done;
       } catch (const std::exception& failure) {
         ++run.Failed;

@@ -33,40 +33,37 @@ std::span<const std::uint8_t> Slice(std::span<const std::uint8_t> bytes, std::si
   return TByteReader(bytes, from).Bytes(count);
 }
 
-// How extract turned an entry into files (the dispatch of velmark's exporters).
-std::string ExportOf(const TLBXFileContents& entry, bool raw) {
-  if (entry.Size == 0) return "empty";
-  if (raw) return "copy";
-  const std::string ext = ExtractFileExt(entry.FileName);
-  const std::string name = ExtractFileName(entry.FileName);
-  if (ext == ".zundata") return "table";
-  if (ext == ".voc") return "sound";
-  if (ext == ".zungfx") return "picture";
-  if (ext == ".zunterraingfx") return "terrain";
-  if (name == "MUSIC_062.xmi" || name == "MUSIC_078.xmi") return "xmi";
-  if (ext == ".xmi") return "midi";
+// How extract turned an entry into files, in the words of the manifest.
+std::string ExportOf(TEntryKind kind) {
+  switch (kind) {
+    case TEntryKind::Empty: return "empty";
+    case TEntryKind::Data: return "copy";
+    case TEntryKind::Table: return "table";
+    case TEntryKind::Sound: return "sound";
+    case TEntryKind::Picture: return "picture";
+    case TEntryKind::Terrain: return "terrain";
+    case TEntryKind::SongKeptAsXmi: return "xmi";
+    case TEntryKind::Song: return "midi";
+  }
   return "copy";
 }
 
 // The names of the files extract wrote for the entry, in order, and the fields
 // its files do not show.
-void DescribeEntry(const TLBXFileContents& entry, bool png, TManifestEntry& out) {
-  const std::string name = ExtractFileName(entry.FileName);
-  const std::string image = png ? ".png" : ".bmp";
+void DescribeEntry(const TLBXFileContents& entry, const TOutputPlan& plan, TManifestEntry& out) {
+  if (!plan.Error.empty()) throw Exception(plan.Error);
+  for (const TPlannedFile& file : plan.Files) out.Files.push_back({file.Name, ""});
   const std::span<const std::uint8_t> bytes = entry.Bytes();
   if (bytes.size() != static_cast<std::size_t>(entry.Size))
     throw Exception("the entry reaches past the end of the archive");
   json& fields = out.Fields;
   const std::string& kind = out.Export;
-  if (kind == "copy" || kind == "table") {
-    out.Files.push_back({name, ""});
-    if (kind == "table") fields["header"] = ToHex(Slice(bytes, 0, 4));
+  if (kind == "table") {
+    fields["header"] = ToHex(Slice(bytes, 0, 4));
   } else if (kind == "xmi" || kind == "midi") {
-    out.Files.push_back({kind == "xmi" ? name : ChangeFileExt(name, ".mid"), ""});
     fields["entryHeader"] = ToHex(Slice(bytes, 0, EntryHeaderSize));
   } else if (kind == "picture") {
     const TPicture picture = DecodePicture(entry.BytesOnward());
-    for (unsigned i = 0; i < picture.FrameCount; ++i) out.Files.push_back({PieceFileName(name, i, 3, image), ""});
     fields["header"] = ToHex(Slice(bytes, 0, 18));
     fields["frameOffsets"] = picture.FrameOffsets;
     if (picture.HasOwnPalette()) {
@@ -75,15 +72,12 @@ void DescribeEntry(const TLBXFileContents& entry, bool png, TManifestEntry& out)
       fields["paletteData"] = ToBase64(Slice(entry.BytesOnward(), U16At(info, 0), 3 * picture.ColorCount));
     }
   } else if (kind == "terrain") {
-    const std::int32_t tiles = TerrainTileCount(entry.Size);
-    for (std::int32_t n = 0; n < tiles; ++n) out.Files.push_back({PieceFileName(name, n, 4, image), ""});
-    out.Files.push_back({ChangeFileExt(name, image), ""});
     const TTerrainParts parts = DecodeTerrainParts(bytes);
     fields["prefix"] = ToHex(parts.Prefix);
     TBytes extras;
     for (const auto& tile : parts.Extras) extras.insert(extras.end(), tile.begin(), tile.end());
     fields["tiles"] = ToBase64(extras);
-    fields["sheet"] = ChangeFileExt(name, image);
+    fields["sheet"] = plan.Files.back().Name;
   } else if (kind == "sound") {
     fields["entryHeader"] = ToHex(Slice(bytes, 0, EntryHeaderSize));
     const std::span<const std::uint8_t> voc = bytes.subspan(EntryHeaderSize);
@@ -95,14 +89,13 @@ void DescribeEntry(const TLBXFileContents& entry, bool png, TManifestEntry& out)
     json blocks = json::array();
     TVocBlock block;
     std::size_t end = first;
-    for (int number = 0; reader.Next(block); ++number) {
+    while (reader.Next(block)) {
       if (block.Data.size() < block.Length) throw Exception("the sound runs on past the entry");
       json item{{"type", block.Type}};
       if (block.Type == 1) item["timeConstant"] = block.TimeConstant;
       const std::size_t dataAt = static_cast<std::size_t>(block.Data.data() - voc.data());
       if (block.Type == 9) item["reserved"] = ToHex(Slice(voc, dataAt - 4, 4));
       blocks.push_back(item);
-      out.Files.push_back({PieceFileName(name, number, 3, block.Kind == TVocBlockKind::Sound ? ".wav" : ".txt"), ""});
       end = dataAt + block.Data.size();
     }
     if (!reader.HasSignature()) throw Exception("the sound has no VOC signature");
@@ -337,13 +330,17 @@ TManifest DescribeArchive(const TLBXFile& Archive, const std::string& OutputFold
     TManifestEntry entry;
     entry.Index = i;
     entry.Kind = ExtractFileExt(item.FileName);
-    entry.Export = ExportOf(item, Raw);
+    TPlanOptions options;
+    options.Raw = Raw;
+    options.Images = Png ? TFileFormat::Png : TFileFormat::Bmp;
+    const TOutputPlan plan = PlanOutputs(item, options);
+    entry.Export = ExportOf(plan.Kind);
     entry.Size = static_cast<std::uint64_t>(item.Size);
     const std::span<const std::uint8_t> bytes = item.Bytes();
     entry.Checksum = Checksum(bytes);
     bool exact = false;
     try {
-      DescribeEntry(item, Png, entry);
+      DescribeEntry(item, plan, entry);
       for (TManifestFile& output : entry.Files)
         output.Checksum = FileChecksum(OutputFolder + output.Name);
       // Packed once now, the way pack will: where the files do not give the

@@ -9,7 +9,6 @@
 #include "format/Palette.h"
 #include "format/Picture.h"
 #include "format/Png.h"
-#include "format/StringUtils.h"
 
 namespace {
 
@@ -46,10 +45,11 @@ int LowestUnusedCode(const TCodeUse& use) {
 
 }  // namespace
 
-void SavePictureAsPng(const TLBXFileContents& Entry, const std::string& FileName) {
+void SavePictureAsPng(const TLBXFileContents& Entry, const TOutputPlan& Plan, const std::string& Folder) {
   const std::span<const std::uint8_t> bytes = Entry.BytesOnward();
   const TPicture picture = DecodePicture(bytes);
   TPictureCanvas::CheckSize(picture.Width, picture.Height);
+  CheckPictureOutputBudget(Entry, picture, TFileFormat::Png);
   const TColorTable drawnColors = picture.DrawnColors();
 
   // First the frames are only looked at, to choose the transparent code.
@@ -66,9 +66,10 @@ void SavePictureAsPng(const TLBXFileContents& Entry, const std::string& FileName
   }
 
   TPictureCanvas canvas(picture.Width, picture.Height);
-  for (unsigned i = 0; i < picture.FrameCount; ++i) {
+  for (const TPlannedFile& file : Plan.Files) {
+    const unsigned i = static_cast<unsigned>(file.Piece);
     DrawPictureFrame(canvas, picture, PictureFrame(picture, bytes, i, Entry.FileName), i);
-    TOutputFile output(PieceFileName(FileName, i, 3, ".png"));
+    TOutputFile output(Folder + file.Name);
     if (rgba) {
       WriteRgbaPng(output.Sink(), picture.Width, picture.Height, [&](unsigned y, std::span<std::uint8_t> rgba) {
         const std::span<const std::uint8_t> codes = canvas.CodeRow(y), drawn = canvas.DrawnRow(y);

@@ -13,7 +13,9 @@
 #include <string>
 
 class TLBXFileContents;
+struct TOutputPlan;
 
-// Writes the frames as FileName without its extension, "_", the frame number of
-// at least three digits, ".png".
-void SavePictureAsPng(const TLBXFileContents& Entry, const std::string& FileName);
+// Writes the frames the plan names (planned as PNG) into Folder ("" or ending
+// with a separator). A picture whose files could pass the output budget is
+// refused before the first.
+void SavePictureAsPng(const TLBXFileContents& Entry, const TOutputPlan& Plan, const std::string& Folder);

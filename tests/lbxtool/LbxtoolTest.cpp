@@ -404,6 +404,21 @@ TEST(LbxtoolExtract, KeepGoingReportsADamagedEntrySkipsItAndExtractsTheRest) {
   EXPECT_TRUE(FileExists(out / "both/HURT_002.zun"));
 }
 
+TEST(LbxtoolExtract, PngFramesOfAPictureOverTheOutputBudgetAreRefusedBeforeTheFirst) {
+  TempDir dir, out;
+  // 65535 frames of 80 x 70 pixels: over 1 GiB as BMP files, and as PNG files at worst.
+  const Bytes huge =
+      testkit::MakePicture(testkit::PictureLayout{80, 70, std::nullopt, std::vector<Bytes>(65535, Bytes{0})});
+  testkit::WriteBytes(dir / "PICS.LBX", MakeLbx({huge}));
+  const RunResult run = RunLbxtool({"extract", "-o", out.Path(), "--png", dir / "PICS.LBX"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("PICS_000.zungfx' whose 65535 frames of 80 x 70 pixels would write up to"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("bytes of PNG files, more than 1073741824"), std::string::npos) << run.err;
+  EXPECT_TRUE(ListFiles(out.Path()).empty());
+}
+
 TEST(LbxtoolCommandLine, UsageErrorsExitWithTwoAndHelpAndVersionWorkOnEveryCommand) {
   TempDir dir;
   testkit::WriteBytes(dir / "A.LBX", MakeLbx({FromText("x")}));

@@ -1,16 +1,14 @@
-// Choosing an entry's exporter by the kind tag at the end of its output name,
-// and the exporters that copy entry bytes unchanged.
+// Handing an entry to the exporter its kind calls for (the kind and the files
+// come from the entry model, EntryPlan.h), and the exporters that copy entry
+// bytes unchanged.
 #include <algorithm>
 
 #include "archive/FileUtils.h"
 #include "archive/LBXClasses.h"
 #include "archive/OutputFile.h"
+#include "format/Bmp.h"
+#include "platform/Exception.h"
 #include "platform/Paths.h"
-
-// Music entries that are kept as XMI rather than converted.
-bool IsExemptMusic(const std::string& FileNamePart) {
-  return FileNamePart == "MUSIC_062.xmi" || FileNamePart == "MUSIC_078.xmi";
-}
 
 namespace {
 
@@ -20,30 +18,47 @@ constexpr std::int64_t CopyFromViewLimit = 64 * 1024 * 1024;
 
 }  // namespace
 
-void TLBXFileContents::SaveToFile(const std::string& FileName) {
-  const std::string ext = ExtractFileExt(FileName);
-  if (ext == ".zundata") {
-    SaveDataAsText(FileName);
-  } else if (ext == ".voc") {
-    SaveVocAsWav(FileName);
-  } else if (ext == ".zungfx") {
-    SaveGraphicsAsBitmaps(FileName);
-  } else if (ext == ".zunterraingfx") {
-    SaveTerrainAsBitmaps(FileName);
-  } else if (IsExemptMusic(ExtractFileName(FileName))) {
-    SaveWithoutHeader(FileName);
-  } else if (ext == ".xmi") {
-    SaveXmiAsMidi(FileName);
-  } else {
-    SaveBytes(FileName, 0, Size);
+void TLBXFileContents::SaveToFile(const std::string& FileName) { Export(PlanOutputs(*this), ExtractFilePath(FileName)); }
+
+void TLBXFileContents::Export(const TOutputPlan& Plan, const std::string& Folder) {
+  switch (Plan.Kind) {
+    case TEntryKind::Empty:
+      return;
+    case TEntryKind::Data:
+      return SaveBytesAsIs(Plan, Folder);
+    case TEntryKind::Table:
+      return SaveDataAsText(Plan, Folder);
+    case TEntryKind::Sound:
+      return SaveVocAsWav(Plan, Folder);
+    case TEntryKind::Picture:
+      if (Plan.Options.Images != TFileFormat::Bmp) throw Exception("Pictures are written as BMP files only here");
+      return SaveGraphicsAsBitmaps(Plan, Folder);
+    case TEntryKind::Terrain:
+      if (Plan.Options.Images != TFileFormat::Bmp) throw Exception("Terrain is written as BMP files only here");
+      return SaveTerrainAsImages(Plan, Folder, WriteBmp);
+    case TEntryKind::SongKeptAsXmi:
+      return SaveWithoutHeader(Plan, Folder);
+    case TEntryKind::Song:
+      return SaveXmiAsMidi(Folder + Plan.Files.at(0).Name);
   }
 }
 
 bool TLBXFileContents::ReadsThroughStream() const {
-  const std::string ext = ExtractFileExt(FileName);
-  if (ext == ".zundata" || ext == ".voc" || ext == ".zungfx" || ext == ".zunterraingfx") return false;
+  switch (EntryKindOf(*this)) {
+    case TEntryKind::Table:
+    case TEntryKind::Sound:
+    case TEntryKind::Picture:
+    case TEntryKind::Terrain:
+      return false;
+    default:
+      break;
+  }
   if (!LBXFile->HasView() || Size > CopyFromViewLimit) return true;
   return BytesOnward().size() < static_cast<std::size_t>(std::max<std::int32_t>(Size, 0));
+}
+
+void TLBXFileContents::SaveBytesAsIs(const TOutputPlan& Plan, const std::string& Folder) {
+  SaveBytes(Folder + Plan.Files.at(0).Name, 0, Size);
 }
 
 void TLBXFileContents::SaveBytes(const std::string& FileName, std::int64_t skip, std::int64_t Count) {
@@ -62,4 +77,6 @@ void TLBXFileContents::SaveBytes(const std::string& FileName, std::int64_t skip,
   CopyStream(archive, output, Count);
 }
 
-void TLBXFileContents::SaveWithoutHeader(const std::string& FileName) { SaveBytes(FileName, 16, Size - 16); }
+void TLBXFileContents::SaveWithoutHeader(const TOutputPlan& Plan, const std::string& Folder) {
+  SaveBytes(Folder + Plan.Files.at(0).Name, 16, Size - 16);
+}

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/EntryPlan.h"
 #include "format/ELBXException.h"
 #include "format/KindDetection.h"
 #include "platform/Streams.h"
@@ -33,22 +34,31 @@ class TLBXFileContents {
   std::int32_t Offset = 0;   // absolute position in the archive file
   std::int32_t Size = 0;     // byte length
 
-  // Writes the entry through the exporter that the kind tag of FileName selects.
+  // Writes the entry's files as velmark does: the plan of the default options
+  // (EntryPlan.h), into FileName's folder (FileName is the entry's own name
+  // there).
   void SaveToFile(const std::string& FileName);
+  // Writes the files of Plan (this entry's plan) into Folder ("" or ending with
+  // a separator) through the exporter its kind calls for. Pictures and terrain
+  // must be planned as BMP here; songs convert with scratch files in the current
+  // folder. A fault raises the exporter's error; files written before it stay.
+  void Export(const TOutputPlan& Plan, const std::string& Folder);
 
-  void SaveDataAsText(const std::string& FileName);
-  void SaveVocAsWav(const std::string& FileName);
-  void SaveGraphicsAsBitmaps(const std::string& FileName);
-  void SaveTerrainAsBitmaps(const std::string& FileName);
-  void SaveWithoutHeader(const std::string& FileName);
-  void SaveXmiAsMidi(const std::string& FileName);
-
-  // The tiles and the sheet through another image writer, named as the BMP files
-  // are but with Extension (".png" for the PNG writer of lbxtool).
+  // The exporters, each for the entry kind of its name; every one writes the
+  // files its plan names, into Folder.
+  void SaveBytesAsIs(const TOutputPlan& Plan, const std::string& Folder);
+  void SaveDataAsText(const TOutputPlan& Plan, const std::string& Folder);
+  void SaveVocAsWav(const TOutputPlan& Plan, const std::string& Folder);
+  void SaveGraphicsAsBitmaps(const TOutputPlan& Plan, const std::string& Folder);
+  void SaveWithoutHeader(const TOutputPlan& Plan, const std::string& Folder);
+  // The tiles and the sheet through an image writer (WriteBmp for BMP files, or
+  // lbxtool's PNG writer).
   using TImageWriter = void (*)(TSink&, const TBitmap&);
-  void SaveTerrainAsImages(const std::string& FileName, const std::string& Extension, TImageWriter Write);
-  // As SaveXmiAsMidi, with the scratch files "Temp.xmi" and "Temp.MID" in
-  // ScratchFolder (which ends with a separator) in place of the current folder.
+  void SaveTerrainAsImages(const TOutputPlan& Plan, const std::string& Folder, TImageWriter Write);
+  // The song converted to FileName's name with ".mid", with the scratch files
+  // "Temp.xmi" and "Temp.MID" in the current folder, or in ScratchFolder
+  // (which ends with a separator).
+  void SaveXmiAsMidi(const std::string& FileName);
   void SaveXmiAsMidi(const std::string& FileName, const std::string& ScratchFolder);
 
   // Whether exporting the entry reads through the archive's one stream (and its
@@ -66,9 +76,6 @@ class TLBXFileContents {
   // Writes Count bytes of the entry, starting skip bytes in, to FileName.
   void SaveBytes(const std::string& FileName, std::int64_t skip, std::int64_t Count);
 };
-
-// Whether a music entry of that file-name part is kept as XMI rather than converted.
-bool IsExemptMusic(const std::string& FileNamePart);
 
 // One archive: its path and its entries in directory order.
 class TLBXFile {

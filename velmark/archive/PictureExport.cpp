@@ -5,22 +5,9 @@
 #include "archive/OutputFile.h"
 #include "format/Bmp.h"
 #include "format/Picture.h"
-#include "format/StringUtils.h"
+#include "platform/Paths.h"
 
 namespace {
-
-// The most BMP bytes one picture entry may write, all its frames together.
-constexpr std::uint64_t MaxPictureOutput = std::uint64_t{1} << 30;
-
-// Refuses a picture whose frames would write more than MaxPictureOutput, before any is written.
-void CheckOutputBudget(const TPicture& picture, const TLBXFileContents& entry) {
-  const std::uint64_t total = BmpFileSize(picture.Width, picture.Height) * picture.FrameCount;
-  if (total > MaxPictureOutput)
-    throw ELBXException("'" + entry.LBXFile->FileName + "' contains '" + entry.FileName + "' whose " +
-                        std::to_string(picture.FrameCount) + " frames of " + std::to_string(picture.Width) + " x " +
-                        std::to_string(picture.Height) + " pixels would write " + std::to_string(total) +
-                        " bytes of BMP files, more than " + std::to_string(MaxPictureOutput));
-}
 
 void WriteFrame(TSink& sink, const TPictureCanvas& canvas, const TColorTable& drawnColors) {
   WriteBmp(sink, canvas.Width(), canvas.Height(), [&](unsigned y, std::span<std::uint8_t> bgr) {
@@ -36,17 +23,21 @@ void WriteFrame(TSink& sink, const TPictureCanvas& canvas, const TColorTable& dr
 
 }  // namespace
 
-void TLBXFileContents::SaveGraphicsAsBitmaps(const std::string& FileName) {
+void TLBXFileContents::SaveGraphicsAsBitmaps(const TOutputPlan& Plan, const std::string& Folder) {
+  // Messages name the frame's entry by its output name, as it stands in Folder.
+  const std::string name = Folder + ExtractFileName(FileName);
   const std::span<const std::uint8_t> bytes = BytesOnward();
   const TPicture picture = DecodePicture(bytes);
   TPictureCanvas::CheckSize(picture.Width, picture.Height);
-  CheckOutputBudget(picture, *this);
+  CheckPictureOutputBudget(*this, picture, TFileFormat::Bmp);
   TPictureCanvas canvas(picture.Width, picture.Height);
   const TColorTable drawnColors = picture.DrawnColors();
 
-  for (unsigned i = 0; i < picture.FrameCount; ++i) {
-    DrawPictureFrame(canvas, picture, PictureFrame(picture, bytes, i, FileName), i);
-    TOutputFile output(PieceFileName(FileName, i, 3, ".bmp"));
+  // The plan holds a file per frame, in order.
+  for (const TPlannedFile& file : Plan.Files) {
+    const unsigned i = static_cast<unsigned>(file.Piece);
+    DrawPictureFrame(canvas, picture, PictureFrame(picture, bytes, i, name), i);
+    TOutputFile output(Folder + file.Name);
     WriteFrame(output.Sink(), canvas, drawnColors);
     output.Close();
   }

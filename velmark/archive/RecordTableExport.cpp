@@ -3,7 +3,7 @@
 #include "archive/OutputFile.h"
 #include "format/RecordTable.h"
 
-void TLBXFileContents::SaveDataAsText(const std::string& FileName) {
+void TLBXFileContents::SaveDataAsText(const TOutputPlan& Plan, const std::string& Folder) {
   const std::string listing = ListRecordTable(Bytes());
-  SaveBytesToFile(FileName, {reinterpret_cast<const std::uint8_t*>(listing.data()), listing.size()});
+  SaveBytesToFile(Folder + Plan.Files.at(0).Name, {reinterpret_cast<const std::uint8_t*>(listing.data()), listing.size()});
 }

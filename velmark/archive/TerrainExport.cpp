@@ -7,7 +7,6 @@
 #include "format/StringUtils.h"
 #include "format/Terrain.h"
 #include "platform/Bitmap.h"
-#include "platform/Paths.h"
 
 namespace {
 
@@ -31,19 +30,15 @@ TSlot SlotOf(int tile) {
           (2 * TerrainTileHeight + SlotGap) * (tile / TilesPerSheetRow) + SlotGap};
 }
 
-// How the tiles and the sheet are stored: the file extension and the encoder.
-struct TImageFormat {
-  std::string Extension;
-  TLBXFileContents::TImageWriter Write;
-};
-
-void SaveBitmap(const TBitmap& bitmap, const std::string& fileName, const TImageFormat& format) {
+void SaveBitmap(const TBitmap& bitmap, const std::string& fileName, TLBXFileContents::TImageWriter write) {
   TOutputFile output(fileName);
-  format.Write(output.Sink(), bitmap);
+  write(output.Sink(), bitmap);
   output.Close();
 }
 
-void SaveTerrain(const TLBXFileContents& entry, const std::string& FileName, const TImageFormat& format) {
+// The plan names a file per tile, in order, then the sheet.
+void SaveTerrain(const TLBXFileContents& entry, const TOutputPlan& plan, const std::string& folder,
+                 TLBXFileContents::TImageWriter write) {
   const std::span<const std::uint8_t> bytes = entry.Bytes();
   const std::int32_t tileCount = TerrainTileCount(entry.Size);
   const TColorTable colors = BuildColorTable();
@@ -67,18 +62,13 @@ void SaveTerrain(const TLBXFileContents& entry, const std::string& FileName, con
       }
     const std::string label = PadLeft(std::to_string(n), "0", LabelDigits);
     sheet.Canvas.TextOut(slot.X, slot.Y + TerrainTileHeight + SlotGap, label);
-    SaveBitmap(tile, PieceFileName(FileName, n, LabelDigits, format.Extension), format);
+    SaveBitmap(tile, folder + plan.Files.at(static_cast<std::size_t>(n)).Name, write);
   }
-  SaveBitmap(sheet, ChangeFileExt(FileName, format.Extension), format);
+  SaveBitmap(sheet, folder + plan.Files.back().Name, write);
 }
 
 }  // namespace
 
-void TLBXFileContents::SaveTerrainAsBitmaps(const std::string& FileName) {
-  SaveTerrain(*this, FileName, {".bmp", WriteBmp});
-}
-
-void TLBXFileContents::SaveTerrainAsImages(const std::string& FileName, const std::string& Extension,
-                                           TImageWriter Write) {
-  SaveTerrain(*this, FileName, {Extension, Write});
+void TLBXFileContents::SaveTerrainAsImages(const TOutputPlan& Plan, const std::string& Folder, TImageWriter Write) {
+  SaveTerrain(*this, Plan, Folder, Write);
 }

@@ -5,7 +5,6 @@
 #include "archive/FileUtils.h"
 #include "archive/LBXClasses.h"
 #include "archive/OutputFile.h"
-#include "format/StringUtils.h"
 #include "format/Voc.h"
 
 namespace {
@@ -28,15 +27,16 @@ void WriteBlockData(TOutputFile& output, const TVocBlock& block) {
 
 }  // namespace
 
-void TLBXFileContents::SaveVocAsWav(const std::string& FileName) {
+void TLBXFileContents::SaveVocAsWav(const TOutputPlan& Plan, const std::string& Folder) {
   // The VOC runs on to its terminator, which may lie beyond the entry.
   const std::span<const std::uint8_t> onward = BytesOnward();
   TVocReader voc(onward.subspan(std::min(EntryHeaderSize, onward.size())));
-  // An entry whose VOC signature does not match simply yields no files.
+  // An entry whose VOC signature does not match simply yields no files. The
+  // plan walked the same blocks: its files are theirs, in order.
   TVocBlock block;
-  for (int number = 0; voc.Next(block); ++number) {
+  for (std::size_t number = 0; voc.Next(block); ++number) {
     const bool sound = block.Kind == TVocBlockKind::Sound;
-    TOutputFile output(PieceFileName(FileName, number, 3, sound ? ".wav" : ".txt"));
+    TOutputFile output(Folder + Plan.Files.at(number).Name);
     if (sound) WriteWavHeader(output.Sink(), block.Format, block.Length);
     WriteBlockData(output, block);
   }

@@ -1,0 +1,185 @@
+#include "archive/EntryPlan.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "archive/LBXClasses.h"
+#include "format/Bmp.h"
+#include "format/Picture.h"
+#include "format/StringUtils.h"
+#include "format/Terrain.h"
+#include "format/Voc.h"
+#include "platform/Paths.h"
+
+namespace {
+
+constexpr std::size_t EntryHeaderSize = 16;
+constexpr int FrameDigits = 3;
+constexpr int TileDigits = 4;
+constexpr int BlockDigits = 3;
+
+std::string ImageExtension(TFileFormat format) { return format == TFileFormat::Png ? ".png" : ".bmp"; }
+
+void PlanPicture(const TLBXFileContents& entry, const std::string& name, TOutputPlan& plan) {
+  const TPicture picture = DecodePicture(entry.BytesOnward());
+  const TFileFormat format = plan.Options.Images;
+  for (unsigned i = 0; i < picture.FrameCount; ++i)
+    plan.Files.push_back({PieceFileName(name, i, FrameDigits, ImageExtension(format)), format, TFileRole::Frame, i});
+}
+
+void PlanTerrain(const TLBXFileContents& entry, const std::string& name, TOutputPlan& plan) {
+  const TFileFormat format = plan.Options.Images;
+  const std::int32_t tiles = TerrainTileCount(entry.Size);
+  for (std::int32_t n = 0; n < tiles; ++n)
+    plan.Files.push_back({PieceFileName(name, n, TileDigits, ImageExtension(format)), format, TFileRole::Tile, n});
+  plan.Files.push_back({ChangeFileExt(name, ImageExtension(format)), format, TFileRole::Sheet, 0});
+}
+
+// The blocks as far as their headers can be walked; the VOC runs on to its
+// terminator, which may lie beyond the entry.
+void PlanSound(const TLBXFileContents& entry, const std::string& name, TOutputPlan& plan) {
+  const std::span<const std::uint8_t> onward = entry.BytesOnward();
+  TVocReader voc(onward.subspan(std::min(EntryHeaderSize, onward.size())));
+  TVocBlock block;
+  for (int number = 0; voc.Next(block); ++number) {
+    const bool sound = block.Kind == TVocBlockKind::Sound;
+    plan.Files.push_back({PieceFileName(name, number, BlockDigits, sound ? ".wav" : ".txt"),
+                          sound ? TFileFormat::Wav : TFileFormat::Text, TFileRole::Block, number});
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> TOutputPlan::Names() const {
+  std::vector<std::string> names;
+  names.reserve(Files.size());
+  for (const TPlannedFile& file : Files) names.push_back(file.Name);
+  return names;
+}
+
+bool IsExemptMusic(const std::string& FileNamePart) {
+  return FileNamePart == "MUSIC_062.xmi" || FileNamePart == "MUSIC_078.xmi";
+}
+
+TEntryKind EntryKindOf(const TLBXFileContents& Entry, bool Raw) {
+  if (Entry.Size <= 0) return TEntryKind::Empty;
+  if (Raw) return TEntryKind::Data;
+  const std::string tag = ExtractFileExt(Entry.FileName);
+  if (tag == ".zundata") return TEntryKind::Table;
+  if (tag == ".voc") return TEntryKind::Sound;
+  if (tag == ".zungfx") return TEntryKind::Picture;
+  if (tag == ".zunterraingfx") return TEntryKind::Terrain;
+  if (IsExemptMusic(ExtractFileName(Entry.FileName))) return TEntryKind::SongKeptAsXmi;
+  if (tag == ".xmi") return TEntryKind::Song;
+  return TEntryKind::Data;
+}
+
+TOutputPlan PlanOutputs(const TLBXFileContents& Entry, const TPlanOptions& Options) {
+  TOutputPlan plan;
+  plan.Options = Options;
+  plan.Kind = EntryKindOf(Entry, Options.Raw);
+  const std::string name = ExtractFileName(Entry.FileName);
+  try {
+    switch (plan.Kind) {
+      case TEntryKind::Empty:
+        break;
+      case TEntryKind::Data:
+        plan.Files.push_back({name, TFileFormat::Bytes, TFileRole::Whole, 0});
+        break;
+      case TEntryKind::SongKeptAsXmi:
+        plan.Files.push_back({name, TFileFormat::Xmi, TFileRole::Whole, 0});
+        break;
+      case TEntryKind::Song:
+        plan.Files.push_back({ChangeFileExt(name, ".mid"), TFileFormat::Midi, TFileRole::Whole, 0});
+        break;
+      case TEntryKind::Table:
+        plan.Files.push_back({name, TFileFormat::Listing, TFileRole::Whole, 0});
+        break;
+      case TEntryKind::Picture:
+        PlanPicture(Entry, name, plan);
+        break;
+      case TEntryKind::Terrain:
+        PlanTerrain(Entry, name, plan);
+        break;
+      case TEntryKind::Sound:
+        PlanSound(Entry, name, plan);
+        break;
+    }
+  } catch (const std::exception& fault) {
+    plan.Error = fault.what();
+  }
+  return plan;
+}
+
+namespace {
+
+struct TKindName {
+  TEntryKind Kind;
+  const char* Name;
+};
+
+constexpr TKindName KindNames[] = {
+    {TEntryKind::Empty, "empty"},     {TEntryKind::Data, "data"},   {TEntryKind::Picture, "picture"},
+    {TEntryKind::Terrain, "terrain"}, {TEntryKind::Table, "table"}, {TEntryKind::Sound, "sound"},
+    {TEntryKind::Song, "song"},       {TEntryKind::SongKeptAsXmi, "song-xmi"},
+};
+
+}  // namespace
+
+std::string EntryKindName(TEntryKind Kind) {
+  for (const TKindName& known : KindNames)
+    if (known.Kind == Kind) return known.Name;
+  return "data";
+}
+
+bool EntryKindFromName(const std::string& Name, TEntryKind& Kind) {
+  for (const TKindName& known : KindNames)
+    if (Name == known.Name) {
+      Kind = known.Kind;
+      return true;
+    }
+  return false;
+}
+
+std::string ListedKindName(TEntryKind Kind) {
+  switch (Kind) {
+    case TEntryKind::Empty:
+      return "data";
+    case TEntryKind::Song:
+    case TEntryKind::SongKeptAsXmi:
+      return "music";
+    default:
+      return EntryKindName(Kind);
+  }
+}
+
+namespace {
+
+// A PNG file of one frame at most: the signature, the header, palette and
+// transparency chunks, the end chunk, and the pixels at four bytes each with a
+// filter byte a row, deflated at worst a little larger, in chunks of their own.
+std::uint64_t PngFileBound(std::uint64_t width, std::uint64_t height) {
+  const std::uint64_t fixed = 8 + 25 + (12 + 768) + (12 + 256) + 12;
+  const std::uint64_t raw = (1 + 4 * width) * height;
+  return fixed + raw + raw / 256 + 2048;
+}
+
+const char* FormatWord(TFileFormat format) { return format == TFileFormat::Png ? "PNG" : "BMP"; }
+
+}  // namespace
+
+std::uint64_t PictureOutputBound(TFileFormat Format, const TPicture& Picture) {
+  const std::uint64_t frame =
+      Format == TFileFormat::Png ? PngFileBound(Picture.Width, Picture.Height) : BmpFileSize(Picture.Width, Picture.Height);
+  return frame * Picture.FrameCount;
+}
+
+void CheckPictureOutputBudget(const TLBXFileContents& Entry, const TPicture& Picture, TFileFormat Format) {
+  const std::uint64_t total = PictureOutputBound(Format, Picture);
+  if (total <= MaxPictureOutput) return;
+  const std::string amount = Format == TFileFormat::Bmp ? std::to_string(total) : "up to " + std::to_string(total);
+  throw ELBXException("'" + Entry.LBXFile->FileName + "' contains '" + Entry.FileName + "' whose " +
+                      std::to_string(Picture.FrameCount) + " frames of " + std::to_string(Picture.Width) + " x " +
+                      std::to_string(Picture.Height) + " pixels would write " + amount + " bytes of " +
+                      FormatWord(Format) + " files, more than " + std::to_string(MaxPictureOutput));
+}
