@@ -257,11 +257,12 @@ std::vector<std::uint8_t> BuildEntryFromFiles(const TManifest& Manifest, const T
   const std::string what = "entry " + std::to_string(Entry.Index) + " of " + Manifest.Archive;
   const std::string& kind = Entry.Export;
   if (kind == "empty") return {};
-  if (kind == "midi") return BuildSong(Entry, Folder, what, Notes);
+  // An entry that failed to extract has no files, whatever its kind: its bytes are kept.
   if (Entry.Files.empty()) {
     if (Entry.Original) return *Entry.Original;
     throw Exception(what + " has no files and no copy in the manifest");
   }
+  if (kind == "midi") return BuildSong(Entry, Folder, what, Notes);
   if (kind == "copy") return ReadWholeFile(FolderFile(Folder, Entry.Files[0].Name));
   if (kind == "xmi") return WithEntryHeader(Entry, ReadWholeFile(FolderFile(Folder, Entry.Files[0].Name)), what);
   if (kind == "table") {
