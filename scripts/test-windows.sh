@@ -1,13 +1,28 @@
 #!/usr/bin/env bash
 # Builds the Windows programs (scripts/build-windows.sh) and tests them under
-# wine: the unit tests cross-built with GoogleTest, the end-to-end run over the
-# sample set against the Linux build, and the import tables of the .exe files.
+# wine, in two layers that run side by side:
+#  1. Everything, fast: the same Windows code built for 64 bits (build-windows64)
+#     under wine64: the unit tests of the Win32 backend, the end-to-end run over
+#     the sample set against the Linux build, and the import tables of the
+#     shipped .exe files.
+#  2. The shipped programs: velmark.exe and seqconv.exe taken out of
+#     build-windows/velmark-windows.zip, run by wine's 32-bit loader through the
+#     end-to-end test (tests/windows/end_to_end.sh --shipped). Where the kernel
+#     refuses 32-bit programs they run under qemu-i386 (scripts/setup-i386.sh),
+#     at about a minute per process start, mostly in one emulated process at a
+#     time; VELMARK_SKIP_EMULATED=1 skips this layer then. Its wine prefix is
+#     kept in ${XDG_CACHE_HOME:-~/.cache}/velmark/wine32, made when missing.
 # Argument: a Linux build folder holding velmark, seqconv and make_samples
 # (default: build-windows-linux, built here).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 start=$SECONDS
+# qemu reserves the 32-bit guest's address space up front, which wine needs;
+# where no emulation runs, the variable does nothing.
+export QEMU_RESERVED_VA=${QEMU_RESERVED_VA:-0xf7000000}
 bash "$root/scripts/build-windows.sh"
+# The probe of the 32-bit loader, and the stray converter of the end-to-end test.
+cmake --build "$root/build-windows" -j"$(nproc)" --target child_probe
 
 linux=${1:-}
 if [ -z "$linux" ]; then
@@ -16,35 +31,97 @@ if [ -z "$linux" ]; then
 fi
 linux="$(cd "$linux" && pwd)"
 
-# The tests run the 32-bit programs where this machine runs 32-bit programs.
-# Where its kernel refuses them, wine32 cannot start, and the same Windows code
-# is built for 64 bits and run under wine64 instead.
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then
-  tests="$root/build-windows"
-  toolchain=i686
+# 2. The shipped 32-bit programs; the function runs in the background.
+shipped_layer() {
+  local layer=$SECONDS how prefix loader run probe status persistent=false shipped
+  prefix="${XDG_CACHE_HOME:-$HOME/.cache}/velmark/wine32"
   loader=/usr/lib/wine/wine
+  run=(bash "$root/tests/windows/wine-run.sh" "$prefix" "$loader")
+  probe="$root/build-windows/child_probe.exe"
+  how=$1
+  export WINEPREFIX="$prefix"
+  shipped=$(mktemp -d "${TMPDIR:-/tmp}/velmark-shipped-XXXXXX")
+  trap 'wineserver -k 2>/dev/null || true; rm -rf "$shipped"' EXIT
+  # One wineserver for all the runs saves a third of each start. wine's services
+  # live as long as it and keep the streams of the run that started them, so the
+  # first run, the probe, starts them with its streams closed; otherwise a later
+  # run whose output is read through a pipe would never end.
+  if [ -f "$prefix/system.reg" ]; then
+    wineserver -k 2>/dev/null || true
+    wineserver -p
+    persistent=true
+  else
+    echo "Making the 32-bit wine prefix $prefix for the probe (kept for later runs; under emulation 8 minutes or more)..."
+    mkdir -p "$(dirname "$prefix")"
+  fi
+
+  # The probe decides: child_probe.exe run by the 32-bit loader must end with the
+  # code it is asked for.
+  local probe_start=$SECONDS
+  status=0
+  timeout -k 10 2400 "${run[@]}" "$probe" exit 7 </dev/null >/dev/null 2>&1 || status=$?
+  case $status in
+    7) echo "The 32-bit loader runs Windows programs here $how: the probe ended with 7 as asked," \
+         "in $((SECONDS - probe_start)) s." ;;
+    124 | 137) echo "The 32-bit loader did not end the probe within 40 minutes ($how)."; return 1 ;;
+    126) echo "The 32-bit loader cannot start here: this kernel refuses 32-bit programs" \
+           "(scripts/setup.sh windows, as root, registers qemu-i386 for them)."; return 1 ;;
+    *) echo "The 32-bit loader failed the probe with status $status ($how), not 7."; return 1 ;;
+  esac
+  bash "$root/tests/windows/wine-prefix.sh" "$prefix" "$loader"
+  if ! $persistent; then
+    # The prefix was made just now, with a server of its own: the persistent one
+    # takes over, and the services start again with their streams closed.
+    wineserver -w
+    wineserver -p
+    "${run[@]}" "$probe" exit 0 </dev/null >/dev/null 2>&1
+  fi
+
+  unzip -q "$root/build-windows/velmark-windows.zip" -d "$shipped"
+  echo "Running the shipped velmark.exe and seqconv.exe from velmark-windows.zip $how..."
+  VELMARK_WINE_TIMEOUT=${VELMARK_WINE_TIMEOUT:-2400} \
+    bash "$root/tests/windows/end_to_end.sh" --shipped "$shipped/velmark" "$probe" "$linux" "${run[@]}"
+  echo "Windows tests, the shipped 32-bit programs $how: $((SECONDS - layer)) s"
+}
+
+# How 32-bit programs run here: natively, or through the emulator registered
+# with the kernel for them (which then takes precedence).
+binfmt=/proc/sys/fs/binfmt_misc/qemu-i386
+how="natively"
+[ -e "$binfmt" ] && grep -qx enabled "$binfmt" && how="under emulation (qemu-i386, registered for 32-bit programs)"
+shipped_pid=""
+if [ "$how" != natively ] && [ "${VELMARK_SKIP_EMULATED:-0}" = 1 ]; then
+  echo "SKIPPED the shipped 32-bit programs: they would run $how, and VELMARK_SKIP_EMULATED=1."
 else
-  echo "This machine cannot run 32-bit programs: the Windows tests run a 64-bit build under wine64."
-  tests="$root/build-windows64"
-  toolchain=x86_64
-  loader=/usr/lib/wine/wine64
+  shipped_log=$(mktemp "${TMPDIR:-/tmp}/velmark-shipped-log-XXXXXX")
+  shipped_layer "$how" >"$shipped_log" 2>&1 &
+  shipped_pid=$!
+  echo "The shipped 32-bit programs are being tested in the background ($how); their report follows the 64-bit layer's."
 fi
+
+# 1. The fast layer: x86_64 under wine64, in a private prefix made once.
+fast=$SECONDS
+tests="$root/build-windows64"
 prefix="$tests/wineprefix"
-runner=(bash "$root/tests/windows/wine-run.sh" "$prefix" "$loader")
-cmake -S "$root" -B "$tests" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$toolchain-w64-mingw32.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON "-DCMAKE_CROSSCOMPILING_EMULATOR=$(IFS=';'; echo "${runner[*]}")" \
-  -DVELMARK_LINUX_BUILD="$linux" -DVELMARK_PRODUCT_BUILD="$root/build-windows" >/dev/null
-cmake --build "$tests" -j"$(nproc)"
+runner=(bash "$root/tests/windows/wine-run.sh" "$prefix" /usr/lib/wine/wine64)
+fast_status=0
+{
+  cmake -S "$root" -B "$tests" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-w64-mingw32.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON "-DCMAKE_CROSSCOMPILING_EMULATOR=$(IFS=';'; echo "${runner[*]}")" \
+    -DVELMARK_LINUX_BUILD="$linux" -DVELMARK_PRODUCT_BUILD="$root/build-windows" >/dev/null &&
+    cmake --build "$tests" -j"$(nproc)" &&
+    bash "$root/tests/windows/wine-prefix.sh" "$prefix" /usr/lib/wine/wine64 &&
+    ctest --test-dir "$tests" --output-on-failure
+} || fast_status=$?
+echo "Windows tests, the 64-bit build under wine64: $((SECONDS - fast)) s"
 
-# A private wine prefix, made once. "Arial Narrow" is drawn with the narrow
-# Liberation face, as fontconfig picks it for the Linux build.
-if [ ! -f "$prefix/system.reg" ]; then
-  echo "Making the wine prefix $prefix..."
-  "${runner[@]}" wineboot -i >/dev/null 2>&1
-  "${runner[@]}" reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Arial Narrow' /t REG_SZ \
-    /d 'Liberation Sans Narrow' /f >/dev/null 2>&1
-  WINEPREFIX="$prefix" wineserver -w
+shipped_status=0
+if [ -n "$shipped_pid" ]; then
+  wait "$shipped_pid" || shipped_status=$?
+  echo "---- the shipped 32-bit programs:"
+  cat "$shipped_log"
+  rm -f "$shipped_log"
+  [ "$shipped_status" -eq 0 ] || echo "FAILED: the shipped 32-bit programs (status $shipped_status)"
 fi
-
-ctest --test-dir "$tests" --output-on-failure
 echo "Windows build and tests took $((SECONDS - start)) s"
+[ "$fast_status" -eq 0 ] && [ "$shipped_status" -eq 0 ]

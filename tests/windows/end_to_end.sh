@@ -1,31 +1,51 @@
 #!/usr/bin/env bash
-# velmark.exe as a user runs it, under wine, against the Linux build:
+# velmark.exe and seqconv.exe as a user runs them, under wine, against the Linux
+# build:
 #  - the whole sample set extracted in a batch run: every file byte-identical to
 #    the Linux build's, but the terrain sheet, whose tile pixels must all match
 #    and whose labels must each leave dark ink inside their box and none outside;
-#  - a stray seqconv.exe in the current folder is not run: velmark.exe takes the
-#    one from its own folder;
+#    a stray SEQCONV.exe in the current folder meanwhile is not run: velmark.exe
+#    takes the one from its own folder;
+#  - velmark.exe alone in its folder takes seqconv.exe from PATH, still not the
+#    stray one (not with --shipped);
 #  - a broken archive: the Linux build's line on the redirected standard error,
-#    exit status 1.
-# Arguments: the Windows build folder, the Linux build folder, then the
-# command that runs a Windows program under wine.
+#    exit status 1;
+#  - seqconv.exe on its own, on a wildcard: the Linux build's files, lines and
+#    exit status.
+# Every program start is one wine process: under emulation about a minute each,
+# so the checks share runs (the batch run converts the 4 songs of the sample set
+# through 4 more). Outputs go to files, never through a pipe.
+# Arguments: [--shipped] the folder of velmark.exe and seqconv.exe, a Windows
+# program that ends with 42 (the stray converter), the Linux build folder, then
+# the command that runs a Windows program under wine. --shipped leaves out the
+# run that needs a copy of velmark.exe alone in a folder. VELMARK_WINE_TIMEOUT
+# (seconds, default 1200) ends a wine run that hangs.
 set -euo pipefail
+shipped=false
+[ "$1" != --shipped ] || { shipped=true; shift; }
 windows=$1
-linux=$2
-wine=("${@:3}")
+stray=$2
+linux=$3
+wine=(timeout -k 10 "${VELMARK_WINE_TIMEOUT:-1200}" "${@:4}")
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmark-e2e-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+started() { echo "$(date +%T) $*"; }
 
 mkdir -p "$work/linux" "$work/windows"
 "$linux/make_samples" "$work/linux" >/dev/null
 cp "$work/linux"/*.LBX "$work/windows/"
 (cd "$work/linux" && "$linux/velmark" >"$work/linux.out")
+songs=$(cd "$work/linux" && ls MUSIC_*.mid | wc -l)
 
+# A stray converter in the current folder: were it run, its exit code 42 would end the run.
+cp "$stray" "$work/windows/SEQCONV.exe"
+started "batch run over the sample set: velmark.exe and $songs runs of seqconv.exe"
 status=0
 (cd "$work/windows" && "${wine[@]}" "$windows/velmark.exe" >"$work/windows.out" 2>"$work/windows.err") || status=$?
-[ "$status" -eq 0 ] || fail "batch run ended with status $status: $(cat "$work/windows.err")"
+rm "$work/windows/SEQCONV.exe"
+[ "$status" -eq 0 ] || fail "batch run, a stray SEQCONV.exe in the current folder: status $status, $(cat "$work/windows.err")"
 [ "$(tr -d '\r' <"$work/windows.out")" = "Done" ] || fail "batch run printed '$(cat "$work/windows.out")', not Done"
 [ ! -s "$work/windows.err" ] || fail "batch run wrote to standard error: $(cat "$work/windows.err")"
 
@@ -83,26 +103,18 @@ tiles=$(cd "$work/linux" && ls TERRAIN_000_????.bmp | wc -l)
 /usr/bin/python3 -c "$sheet_check" "$work/linux/TERRAIN_000.bmp" "$work/windows/TERRAIN_000.bmp" "$tiles" ||
   fail "the terrain sheet"
 echo "checked the terrain sheet of $tiles tiles"
-
-# A stray converter in the current folder: were it run, its exit code 42 would end the run.
-mkdir -p "$work/stray"
-cp "$work/linux/MUSIC.LBX" "$work/stray/"
-cp "$windows/child_probe.exe" "$work/stray/SEQCONV.exe"
-status=0
-(cd "$work/stray" && "${wine[@]}" "$windows/velmark.exe" MUSIC.LBX >/dev/null 2>"$work/stray.err") || status=$?
-[ "$status" -eq 0 ] || fail "with a stray SEQCONV.exe in the current folder: status $status, $(cat "$work/stray.err")"
-for song in "$work/linux"/MUSIC_*.mid; do
-  cmp -s "$song" "$work/stray/$(basename "$song")" || fail "with a stray SEQCONV.exe: $(basename "$song") differs"
-done
 echo "a stray SEQCONV.exe in the current folder was not run"
 
 # velmark.exe alone in its folder, seqconv.exe found through PATH: the stray one
 # in the current folder still is not run, though the system's own search would
 # look there before PATH.
-mkdir -p "$work/lone" "$work/tools"
+if ! $shipped; then
+mkdir -p "$work/stray" "$work/lone" "$work/tools"
+cp "$work/linux/MUSIC.LBX" "$work/stray/"
+cp "$stray" "$work/stray/SEQCONV.exe"
 cp "$windows/velmark.exe" "$work/lone/"
 cp "$windows/seqconv.exe" "$work/tools/"
-rm -f "$work/stray"/MUSIC_*.mid
+started "velmark.exe alone in its folder, seqconv.exe on PATH"
 status=0
 (cd "$work/stray" && WINEPATH="Z:${work//\//\\}\\tools" "${wine[@]}" "$work/lone/velmark.exe" MUSIC.LBX \
   >/dev/null 2>"$work/stray.err") || status=$?
@@ -111,19 +123,47 @@ for song in "$work/linux"/MUSIC_*.mid; do
   cmp -s "$song" "$work/stray/$(basename "$song")" || fail "seqconv.exe on PATH: $(basename "$song") differs"
 done
 echo "seqconv.exe on PATH was run, not the stray one in the current folder"
+fi
 
 # A broken archive: the message on the redirected standard error, and status 1.
 mkdir -p "$work/broken"
 printf 'not an archive at all, only text' >"$work/broken/BROKEN.LBX"
 linux_status=0
 (cd "$work/broken" && "$linux/velmark" BROKEN.LBX 2>"$work/broken.linux") || linux_status=$?
+started "velmark.exe on a broken archive"
 status=0
-(cd "$work/broken" && "${wine[@]}" "$windows/velmark.exe" BROKEN.LBX 2>"$work/broken.windows") || status=$?
+(cd "$work/broken" && "${wine[@]}" "$windows/velmark.exe" BROKEN.LBX >/dev/null 2>"$work/broken.windows") || status=$?
 [ "$status" -eq 1 ] || fail "a broken archive ended with status $status, not 1"
 [ "$status" -eq "$linux_status" ] || fail "a broken archive: status $status, the Linux build's $linux_status"
 [ "$(tr -d '\r' <"$work/broken.windows")" = "$(cat "$work/broken.linux")" ] ||
   fail "a broken archive reported '$(cat "$work/broken.windows")', the Linux build '$(cat "$work/broken.linux")'"
 echo "a broken archive was reported as: $(tr -d '\r' <"$work/broken.windows")"
 
+# seqconv.exe on its own: two songs of the sample set as XMI files (their
+# entries copied raw, less the 16-byte entry header), both matched by one wildcard.
+mkdir -p "$work/raw" "$work/songs-linux" "$work/songs-windows"
+cp "$work/linux/MUSIC.LBX" "$work/raw/"
+(cd "$work/raw" && "$linux/velmark" MUSIC.LBX /raw >/dev/null)
+for pair in 000:Scale.xmi 001:MARCH.XMI; do
+  tail -c +17 "$work/raw/MUSIC_${pair%%:*}.zun" >"$work/songs-linux/${pair#*:}"
+  cp "$work/songs-linux/${pair#*:}" "$work/songs-windows/"
+done
+linux_status=0
+(cd "$work/songs-linux" && "$linux/seqconv" '*.xmi' >"$work/songs.linux" 2>&1) || linux_status=$?
+started "seqconv.exe on its own, two songs through one wildcard"
+status=0
+(cd "$work/songs-windows" && "${wine[@]}" "$windows/seqconv.exe" '*.xmi' >"$work/songs.windows" 2>&1) || status=$?
+[ "$status" -eq 255 ] && [ "$linux_status" -eq 255 ] ||
+  fail "seqconv: status $status, the Linux build's $linux_status; both should be 255"
+[ "$(tr -d '\r' <"$work/songs.windows")" = "$(cat "$work/songs.linux")" ] ||
+  fail "seqconv printed '$(cat "$work/songs.windows")', the Linux build '$(cat "$work/songs.linux")'"
+linux_files=$(cd "$work/songs-linux" && ls)
+[ "$linux_files" = "$(cd "$work/songs-windows" && ls)" ] ||
+  fail "seqconv wrote $(cd "$work/songs-windows" && ls | tr '\n' ' '), the Linux build $(echo $linux_files)"
+for name in $linux_files; do
+  cmp -s "$work/songs-linux/$name" "$work/songs-windows/$name" || fail "seqconv.exe: $name differs from the Linux build's"
+done
+echo "seqconv.exe wrote $(echo $linux_files) as the Linux build does"
+
 [ "$failures" -eq 0 ] || { echo "$failures failure(s)"; exit 1; }
-echo "velmark.exe under wine writes what the Linux build writes"
+echo "velmark.exe and seqconv.exe under wine write what the Linux build writes"

@@ -2,9 +2,13 @@
 # Runs a Windows program under wine in a test prefix, with no display, so a
 # message box returns at once instead of waiting for a click, and without
 # wine's own diagnostics. Arguments: the prefix, the wine loader, the program
-# and its arguments.
+# and its arguments. Where 32-bit programs run under qemu, the emulator reserves
+# the whole 32-bit address space up front, which wine needs to map its shared
+# pages (without it, making a prefix fails with c0000018); natively the
+# variable does nothing.
 set -euo pipefail
-export WINEPREFIX=$1 WINELOADER=$2 WINEDEBUG=-all
+export WINEPREFIX=$1 WINELOADER=$2 WINEDEBUG=-all QEMU_RESERVED_VA=${QEMU_RESERVED_VA:-0xf7000000}
+case "$WINELOADER" in */wine) export WINEARCH=win32 ;; esac
 shift 2
 unset DISPLAY WAYLAND_DISPLAY
 exec "$WINELOADER" "$@"
