@@ -24,8 +24,9 @@ test=(
   chromium chromium-driver python3-selenium nodejs  # the gallery in a real browser (npm: axe-core below)
 )
 windows=(
-  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest zip  # the Windows build
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest zip unzip  # the Windows build
   wine wine64 wine32:i386            # running the Windows build's tests
+  g++-multilib libfreetype-dev:i386 libfontconfig-dev:i386 libpng-dev:i386  # the 32-bit Linux build
 )
 
 packages=()
@@ -68,4 +69,10 @@ if printf '%s\n' "${groups[@]}" | grep -qx test &&
   ! grep -qs "\"version\": \"$axe_version\"" "$axe_folder/node_modules/axe-core/package.json"; then
   mkdir -p "$axe_folder"
   npm install --prefix "$axe_folder" --no-audit --no-fund --no-save "axe-core@$axe_version"
+fi
+
+# wine32 and the 32-bit Linux build are 32-bit programs: where the kernel
+# refuses them, they run under emulation (setup-i386.sh registers it).
+if printf '%s\n' "${groups[@]}" | grep -qx windows; then
+  bash "$here/setup-i386.sh"
 fi
