@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,7 +30,9 @@ class TMemorySink : public TSink {
 
 // Collects small writes and hands them on to the stream in large pieces. Flush
 // (or Close) must be called once the last byte is in: a write error there is
-// raised, while the destructor drops what is left unwritten.
+// raised, while the destructor drops what is left unwritten. The buffer is
+// taken uncleared: a batch makes one sink per output file, and clearing its
+// 256 KiB each time cost more than all the converting.
 class TStreamSink : public TSink {
  public:
   explicit TStreamSink(TStream& Stream, std::size_t BufferSize = 256 * 1024);
@@ -43,7 +46,8 @@ class TStreamSink : public TSink {
 
  private:
   TStream& stream_;
-  std::vector<std::uint8_t> buffer_;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t size_;
   std::size_t used_ = 0;
 };
 

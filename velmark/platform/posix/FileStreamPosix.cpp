@@ -90,6 +90,10 @@ void RefuseIfBeingRead(const std::string& fileName, const struct stat& info) {
 // A name that changes under our feet is looked at again, a few times at most.
 int CreateReplacingName(const std::string& fileName) {
   const char* name = fileName.c_str();
+  // Most outputs are new: a name that nothing stands at yet (no file, no link) is made
+  // at once, without looking it up first; anything there is looked at below.
+  const int fresh = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fresh >= 0) return fresh;
   for (int attempt = 0; attempt < 16; ++attempt) {
     struct stat target;
     if (::stat(name, &target) == 0) RefuseIfBeingRead(fileName, target);
