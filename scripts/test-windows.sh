@@ -10,8 +10,10 @@
 #     end-to-end test (tests/windows/end_to_end.sh --shipped). Where the kernel
 #     refuses 32-bit programs they run under qemu-i386 (scripts/setup-i386.sh),
 #     at about a minute per process start, mostly in one emulated process at a
-#     time; VELMARK_SKIP_EMULATED=1 skips this layer then. Its wine prefix is
-#     kept in ${XDG_CACHE_HOME:-~/.cache}/velmark/wine32, made when missing.
+#     time; VELMARK_SKIP_EMULATED=1 skips this layer then.
+# The wine prefixes are kept in ${XDG_CACHE_HOME:-~/.cache}/velmark (wine32 and
+# wine64), made when missing: making one takes minutes, and where 32-bit programs
+# are emulated, so does the 64-bit one, which installs its 32-bit half too.
 # Argument: a Linux build folder holding velmark, seqconv and make_samples
 # (default: build-windows-linux, built here).
 set -euo pipefail
@@ -30,11 +32,12 @@ if [ -z "$linux" ]; then
   BUILD_TARGETS="velmark seqconv make_samples" bash "$root/scripts/build.sh" build-windows-linux -DBUILD_TESTING=OFF
 fi
 linux="$(cd "$linux" && pwd)"
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/velmark"
 
 # 2. The shipped 32-bit programs; the function runs in the background.
 shipped_layer() {
   local layer=$SECONDS how prefix loader run probe status persistent=false shipped
-  prefix="${XDG_CACHE_HOME:-$HOME/.cache}/velmark/wine32"
+  prefix="$cache/wine32"
   loader=/usr/lib/wine/wine
   run=(bash "$root/tests/windows/wine-run.sh" "$prefix" "$loader")
   probe="$root/build-windows/child_probe.exe"
@@ -99,10 +102,10 @@ else
   echo "The shipped 32-bit programs are being tested in the background ($how); their report follows the 64-bit layer's."
 fi
 
-# 1. The fast layer: x86_64 under wine64, in a private prefix made once.
+# 1. The fast layer: x86_64 under wine64.
 fast=$SECONDS
 tests="$root/build-windows64"
-prefix="$tests/wineprefix"
+prefix="$cache/wine64"
 runner=(bash "$root/tests/windows/wine-run.sh" "$prefix" /usr/lib/wine/wine64)
 fast_status=0
 {

@@ -155,7 +155,8 @@ status=0
 (cd "$work/songs-windows" && "${wine[@]}" "$windows/seqconv.exe" '*.xmi' >"$work/songs.windows" 2>&1) || status=$?
 [ "$status" -eq 255 ] && [ "$linux_status" -eq 255 ] ||
   fail "seqconv: status $status, the Linux build's $linux_status; both should be 255"
-[ "$(tr -d '\r' <"$work/songs.windows")" = "$(cat "$work/songs.linux")" ] ||
+# The progress lines return the cursor with \r, and lines end in \r\n on Windows.
+[ "$(tr -d '\r' <"$work/songs.windows")" = "$(tr -d '\r' <"$work/songs.linux")" ] ||
   fail "seqconv printed '$(cat "$work/songs.windows")', the Linux build '$(cat "$work/songs.linux")'"
 linux_files=$(cd "$work/songs-linux" && ls)
 [ "$linux_files" = "$(cd "$work/songs-windows" && ls)" ] ||
