@@ -17,7 +17,8 @@
 #include <vector>
 
 #include "Commands.h"
-#include "ManifestHook.h"
+#include "ManifestDescribe.h"
+#include "MediaExport.h"
 #include "PicturePng.h"
 #include "Progress.h"
 #include "ScratchFolder.h"
@@ -31,6 +32,7 @@ namespace {
 
 const std::string ExtractUsage =
     "usage: lbxtool extract ARCHIVE... [-o DIR] [--raw] [--png] [-j N] [--keep-going]\n"
+    "                      [--gif] [--sheet] [--frame-ms N] [--audio] [--soundfont FILE]\n"
     "\n"
     "Writes every entry of each archive to files of its own, converted as velmark\n"
     "converts them and byte for byte the same.\n"
@@ -40,7 +42,8 @@ const std::string ExtractUsage =
     "  --png              pictures as indexed PNG frames, the background transparent;\n"
     "                     terrain tiles and sheet as PNG\n"
     "  -j, --jobs N       convert on N threads (default: every core)\n"
-    "  --keep-going       report a failed entry and go on with the rest\n"
+    "  --keep-going       report a failed entry and go on with the rest\n" +
+    MediaUsage +
     "  --help, --version\n"
     "\n"
     "Exit status: 0 all written, 1 something failed, 2 usage error.\n";
@@ -52,6 +55,7 @@ struct TExtractOptions {
   bool Png = false;
   bool KeepGoing = false;
   unsigned Jobs = 1;
+  TMediaOptions Media;  // the views: GIF, sprite sheet, audio
 };
 
 unsigned ParseJobs(const std::string& text) {
@@ -84,6 +88,7 @@ TExtractOptions ParseExtractArgs(const std::vector<std::string>& args) {
       options.OutputFolder = value;
     } else if (TakeValue(args, i, "-j", "--jobs", value)) {
       options.Jobs = ParseJobs(value);
+    } else if (TakeMediaOption(args, i, options.Media)) {
     } else {
       throw EUsageError("unknown option " + arg);
     }
@@ -121,17 +126,23 @@ void ExportEntry(TLBXFileContents& entry, const TOutputPlan& plan, const std::st
       return;
     }
     case TEntryKind::Picture:
-      if (plan.Options.Images == TFileFormat::Png) return SavePictureAsPng(entry, plan, folder);
-      return entry.Export(plan, folder);
+      if (plan.Options.Images == TFileFormat::Png)
+        SavePictureAsPng(entry, WithoutViews(plan), folder);
+      else
+        entry.Export(WithoutViews(plan), folder);
+      return SavePictureViews(entry, plan, folder, run.Options.Media.FrameMs);
     default:
       break;
   }
   std::unique_lock streamTurn(run.StreamTurn, std::defer_lock);
   if (entry.ReadsThroughStream()) streamTurn.lock();
   if (plan.Kind == TEntryKind::Song) {
-    TScratchFolder scratch;
-    entry.SaveXmiAsMidi(folder + plan.Files.at(0).Name, scratch.Path());
-    return;
+    {
+      TScratchFolder scratch;
+      entry.SaveXmiAsMidi(folder + plan.Files.at(0).Name, scratch.Path());
+    }
+    if (streamTurn.owns_lock()) streamTurn.unlock();
+    return SaveSongAudio(plan, folder, run.Options.Media.SoundFont);
   }
   entry.Export(plan, folder);
 }
@@ -149,12 +160,23 @@ void ExtractArchive(const std::string& archiveName, TRun& run) {
   TPlanOptions plan;
   plan.Raw = options.Raw;
   plan.Images = options.Png ? TFileFormat::Png : TFileFormat::Bmp;
+  plan.Gif = options.Media.Gif;
+  plan.Sheet = options.Media.Sheet;
+  plan.Audio = options.Media.Audio;
 
-  std::vector<TLBXFileContents*> work;
-  for (std::int32_t i = 0; i < archive.Count(); ++i)
-    if (archive.Items(i)->Size > 0) work.push_back(archive.Items(i));
+  // The manifest's record of each entry is made by the worker that extracted it.
+  std::vector<TManifestEntry> records(static_cast<std::size_t>(archive.Count()));
+  std::vector<std::int32_t> work;
+  for (std::int32_t i = 0; i < archive.Count(); ++i) {
+    TLBXFileContents& entry = *archive.Items(i);
+    if (entry.Size > 0)
+      work.push_back(i);
+    else
+      records[static_cast<std::size_t>(i)] =
+          DescribeManifestEntry(entry, i, WithoutViews(PlanOutputs(entry, plan)), folder, false);
+  }
   // The view is made once, here: making it is not safe from several threads.
-  if (!work.empty()) archive.View();
+  if (archive.Count() > 0) archive.View();
 
   run.Progress.Start(archiveName, work.size());
   std::atomic<std::size_t> next{0};
@@ -163,16 +185,23 @@ void ExtractArchive(const std::string& archiveName, TRun& run) {
       if (run.Stop) return;
       const std::size_t n = next++;
       if (n >= work.size()) return;
-      TLBXFileContents& entry = *work[n];
+      const std::int32_t index = work[n];
+      TLBXFileContents& entry = *archive.Items(index);
       const std::string name = ExtractFileName(entry.FileName);
+      const TOutputPlan entryPlan = PlanOutputs(entry, plan);
+      bool failed = false;
       try {
-        ExportEntry(entry, PlanOutputs(entry, plan), folder, run);
+        ExportEntry(entry, entryPlan, folder, run);
         ++run.Done;
       } catch (const std::exception& failure) {
+        failed = true;
         ++run.Failed;
         ReportFailure(run, archiveName, name, failure.what());
         if (!options.KeepGoing) run.Stop = true;
       }
+      if (!run.Stop)
+        records[static_cast<std::size_t>(index)] =
+            DescribeManifestEntry(entry, index, WithoutViews(entryPlan), folder, failed);
       run.Progress.Advance();
     }
   };
@@ -184,7 +213,7 @@ void ExtractArchive(const std::string& archiveName, TRun& run) {
     for (unsigned t = 0; t < threads; ++t) pool.emplace_back(worker);
   }
   run.Progress.Finish();
-  if (!run.Stop) WriteManifest(archive, folder, options.Raw, options.Png);
+  if (!run.Stop) SaveManifest(DescribeArchive(archive, plan, std::move(records), folder), folder);
 }
 
 }  // namespace
@@ -192,6 +221,7 @@ void ExtractArchive(const std::string& archiveName, TRun& run) {
 int RunExtract(const std::vector<std::string>& Args) {
   if (AnswerHelpOrVersion(Args, ExtractUsage)) return ExitSuccess;
   const TExtractOptions options = ParseExtractArgs(Args);
+  CheckMediaOptions(options.Media);
 
   if (!options.OutputFolder.empty()) {
     std::error_code error;

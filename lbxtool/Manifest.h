@@ -1,21 +1,24 @@
 // The manifest: what packing a folder back into an archive needs beyond the
 // files that extract wrote. One JSON file per archive, named after the archive
-// with ".json" behind its name ("PICTURES.LBX.json"), beside the outputs:
+// with ".json" behind its name ("PICTURES.LBX.json"), beside the outputs.
+// Version 2 (written by extract), top level:
 //
-//   format, version         "lbxtool manifest", 1
+//   format, version         "lbxtool manifest", 2
 //   archive                 the archive's file name, under which pack writes it back
+//   source                  the archive extracted: path (as given to extract),
+//                           relative (from the manifest's folder), size, fnv1a64
 //   raw, png                how the entries were extracted
 //   reserved                the header's uninterpreted word
 //   gap, tail               base64: the bytes between the directory and the first
 //                           entry, and those past the end offset
 //   unpackable              (only when set) why the archive cannot be packed again
-//   entries[]               in directory order:
-//     index, kind, export   the kind tag and how the entry became files: "copy",
-//                           "table", "picture", "terrain", "sound", "xmi" (a song
-//                           kept as XMI), "midi" (a song converted), "empty"
+//   entries[]               in directory order, one a line:
+//     index, kind, tag      the entry kind (EntryKindName: "picture", "song-xmi" ...)
+//                           and the kind tag its name carries (".zungfx" ...)
 //     size, fnv1a64         the entry's size and the checksum of its bytes
-//     files[]               the output files in order: name, fnv1a64
-//     fields                what the files do not show, by export (hex for fixed
+//     files[]               the output files in order: name, fnv1a64; none for an
+//                           entry that failed to extract
+//     fields                what the files do not show, by kind (hex for fixed
 //                           headers, base64 for runs of bytes of any length):
 //                             picture  header, frameOffsets, paletteInfo, paletteData
 //                             terrain  prefix, tiles (the 20 bytes per record that
@@ -23,12 +26,16 @@
 //                             sound    entryHeader, vocHeader, gap, blocks[] (type,
 //                                      timeConstant or reserved), tail
 //                             table    header
-//                             xmi, midi  entryHeader
-//     original              base64 of the entry's bytes, kept only when its files
-//                           cannot give those bytes back exactly (a song converted
-//                           to MIDI, a picture coded otherwise than pack codes it,
-//                           an entry that failed to extract)
-// Checksums are FNV-1a 64-bit, as 16 lower-case hexadecimal digits.
+//                             song, song-xmi  entryHeader
+//     bytes                 base64 of the entry's bytes, only where no file gives
+//                           them back and they are small: a song converted to
+//                           MIDI, an entry that failed to extract
+//
+// Version 1 (written by lbxtool 1.0) differs in: no source; "kind" holds the tag
+// and "export" the way the files were made ("copy", "xmi", "midi" ...); the
+// entry's bytes are "original", kept also for pictures that pack codes otherwise.
+// Both versions are read; pack takes an entry's kept bytes when its files are
+// unchanged. Checksums are FNV-1a 64-bit, 16 lower-case hexadecimal digits.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +46,7 @@
 
 #include <nlohmann/json.hpp>
 
-class TLBXFile;
+#include "archive/EntryPlan.h"
 
 struct TManifestFile {
   std::string Name;
@@ -48,17 +55,27 @@ struct TManifestFile {
 
 struct TManifestEntry {
   std::int32_t Index = 0;
-  std::string Kind;    // the kind tag
-  std::string Export;  // how its files were made
+  TEntryKind Kind = TEntryKind::Data;
+  std::string Tag;  // the kind tag
   std::uint64_t Size = 0;
   std::string Checksum;
   std::vector<TManifestFile> Files;
   nlohmann::json Fields = nlohmann::json::object();
-  std::optional<std::vector<std::uint8_t>> Original;
+  std::optional<std::vector<std::uint8_t>> Kept;  // the entry's own bytes, where the manifest keeps them
+};
+
+// The archive the folder was extracted from.
+struct TManifestSource {
+  std::string Path;      // as given to extract
+  std::string Relative;  // from the manifest's folder
+  std::uint64_t Size = 0;
+  std::string Checksum;
 };
 
 struct TManifest {
+  int Version = 2;
   std::string Archive;
+  std::optional<TManifestSource> Source;  // none in version 1
   bool Raw = false;
   bool Png = false;
   std::uint16_t Reserved = 0;
@@ -72,29 +89,12 @@ inline const std::string ManifestSuffix = ".json";
 // "PICTURES.LBX" gives "PICTURES.LBX.json".
 std::string ManifestFileName(const std::string& ArchiveFileName);
 
-// FNV-1a 64-bit of the bytes, 16 lower-case hexadecimal digits.
-std::string Checksum(std::span<const std::uint8_t> Bytes);
-// The same of a file's content, read piece by piece.
-std::string FileChecksum(const std::string& Path);
-
-std::string ToHex(std::span<const std::uint8_t> Bytes);
-std::vector<std::uint8_t> FromHex(const std::string& Text, const std::string& What);
-std::string ToBase64(std::span<const std::uint8_t> Bytes);
-std::vector<std::uint8_t> FromBase64(const std::string& Text, const std::string& What);
-
-nlohmann::json ManifestToJson(const TManifest& Manifest);
-// Name is the manifest file the messages name; a document that is not a
-// manifest raises Exception.
+// The document of the current version: top-level fields first, one entry a line.
+std::string ManifestText(const TManifest& Manifest);
+// Reads a document of either version. Name is the manifest file the messages
+// name; a document that is not a manifest raises Exception.
 TManifest ManifestFromJson(const nlohmann::json& Document, const std::string& Name);
-
-// The manifest of an archive whose entries extract has just written into
-// OutputFolder ("" or a folder ending with a separator), read from the open
-// archive and the files. Each entry is packed once from its files to learn
-// whether they give its bytes back exactly; where not, its bytes are kept.
-TManifest DescribeArchive(const TLBXFile& Archive, const std::string& OutputFolder, bool Raw, bool Png);
-
-// Writes the manifest file into OutputFolder, replacing one of that name.
-void WriteArchiveManifest(const TLBXFile& Archive, const std::string& OutputFolder, bool Raw, bool Png);
-
 // Reads a manifest file.
 TManifest ReadManifest(const std::string& Path);
+// Reads manifest text (the file's content); Name as above.
+TManifest ParseManifest(std::span<const std::uint8_t> Text, const std::string& Name);

@@ -7,8 +7,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "Checksum.h"
 #include "Manifest.h"
 #include "PackEntry.h"
+#include "archive/LBXClasses.h"
+#include "format/StringUtils.h"
 #include "archive/FileUtils.h"
 #include "format/LbxWriter.h"
 #include "platform/Exception.h"
@@ -37,7 +40,7 @@ void CheckTarget(const std::string& target, const std::string& manifestPath, con
   for (const TManifestEntry& entry : manifest.Entries)
     for (const TManifestFile& file : entry.Files) {
       inputs.push_back(folder + file.Name);
-      if (entry.Export == "midi") inputs.push_back(folder + ChangeFileExt(file.Name, ".xmi"));
+      if (entry.Kind == TEntryKind::Song) inputs.push_back(folder + ChangeFileExt(file.Name, ".xmi"));
     }
   for (const std::string& input : inputs)
     if (SameFile(target, input))
@@ -52,6 +55,68 @@ void CheckGrowth(std::uint64_t size) {
 
 void WriteBytes(TStream& stream, std::span<const std::uint8_t> bytes) {
   if (!bytes.empty()) stream.WriteBuffer(bytes.data(), bytes.size());
+}
+
+// The archive the folder was extracted from, when it is still there as it was:
+// looked for from the manifest's folder first, then by the path given to extract.
+class TSourceArchive {
+ public:
+  TSourceArchive(const TManifest& manifest, const std::string& folder) {
+    if (!manifest.Source) return;
+    const TManifestSource& source = *manifest.Source;
+    std::vector<std::string> candidates;
+    if (!source.Relative.empty()) candidates.push_back(fs::path(source.Relative).is_absolute() ? source.Relative : folder + source.Relative);
+    candidates.push_back(source.Path);
+    for (const std::string& path : candidates) {
+      std::error_code error;
+      if (!fs::is_regular_file(path, error) || fs::file_size(path, error) != source.Size || error) continue;
+      if (FileChecksum(path) != source.Checksum) continue;
+      archive_ = std::make_unique<TLBXFile>(path);
+      archive_->ReadDirectory(false);
+      if (archive_->Count() != static_cast<std::int32_t>(manifest.Entries.size())) {
+        archive_.reset();
+        continue;
+      }
+      return;
+    }
+  }
+
+  bool Found() const { return archive_ != nullptr; }
+
+  std::optional<std::vector<std::uint8_t>> EntryBytes(const TManifestEntry& entry) const {
+    if (!archive_ || entry.Index < 0 || entry.Index >= archive_->Count()) return std::nullopt;
+    const TLBXFileContents& item = *archive_->Items(entry.Index);
+    if (item.Size < 0 || static_cast<std::uint64_t>(item.Size) != entry.Size) return std::nullopt;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(item.Size));
+    TFileStream& stream = archive_->Stream();
+    stream.Seek(item.Offset);
+    if (!bytes.empty()) stream.ReadBuffer(bytes.data(), bytes.size());
+    if (Checksum(bytes) != entry.Checksum) return std::nullopt;
+    return bytes;
+  }
+
+ private:
+  std::unique_ptr<TLBXFile> archive_;
+};
+
+// "PICTURES.LBX: 40 entries copied, 2 encoded", naming those encoded only
+// because the source archive was missing.
+std::string Summary(const TManifest& manifest, std::size_t copied, const std::vector<std::string>& encoded,
+                    const std::vector<std::string>& withoutSource) {
+  std::string text = manifest.Archive + ": " + std::to_string(copied) + (copied == 1 ? " entry" : " entries") +
+                     " copied, " + std::to_string(encoded.size() + withoutSource.size()) + " encoded";
+  if (withoutSource.empty()) return text;
+  constexpr std::size_t Named = 10;
+  text += "; " + std::to_string(withoutSource.size()) + " of them only because the source archive " +
+          (manifest.Source ? manifest.Source->Path : std::string("(not named by a version 1 manifest)")) +
+          " was not found as it was extracted (their files come back the same, their bytes may differ): ";
+  for (std::size_t i = 0; i < std::min(withoutSource.size(), Named); ++i) text += (i == 0 ? "" : ", ") + withoutSource[i];
+  if (withoutSource.size() > Named) text += " and " + std::to_string(withoutSource.size() - Named) + " more";
+  return text;
+}
+
+std::string EntryName(const TManifest& manifest, const TManifestEntry& entry) {
+  return EntryBaseName(manifest.Archive, entry.Index) + entry.Tag;
 }
 
 }  // namespace
@@ -95,23 +160,36 @@ std::vector<std::string> PackArchive(const std::string& ManifestPath, const std:
     std::uint64_t written = directorySize + manifest.Gap.size();
     std::vector<std::uint64_t> sizes;
     sizes.reserve(manifest.Entries.size());
+    const TSourceArchive source(manifest, folder);
+    const TSourceBytes sourceBytes = [&](const TManifestEntry& entry) { return source.EntryBytes(entry); };
+    std::size_t copied = 0;
+    std::vector<std::string> encoded, withoutSource;
     for (const TManifestEntry& entry : manifest.Entries) {
-      // A copied entry goes from its file piece by piece, however large; the
+      // A plain entry goes from its file piece by piece, however large; the
       // others are built in memory, one entry at a time.
-      const std::string copy = entry.Export == "copy" && entry.Files.size() == 1 ? folder + entry.Files[0].Name : "";
-      if (!copy.empty() && !(entry.Original && FileChecksum(copy) == entry.Files[0].Checksum)) {
+      const std::string copy = entry.Kind == TEntryKind::Data && entry.Files.size() == 1 ? folder + entry.Files[0].Name : "";
+      const bool same = !copy.empty() && FileChecksum(copy) == entry.Files[0].Checksum;
+      if (!copy.empty() && !(entry.Kept && same)) {
         TFileStream input(copy, TFileMode::OpenRead);
         const std::uint64_t size = static_cast<std::uint64_t>(input.Size());
         CheckGrowth(written += size);
         CopyStream(input, *output, static_cast<std::int64_t>(size));
         sizes.push_back(size);
+        if (same && !Reencode)
+          ++copied;
+        else
+          encoded.push_back(EntryName(manifest, entry));
         continue;
       }
-      const std::vector<std::uint8_t> bytes = PackEntry(manifest, entry, folder, Reencode, notes);
-      CheckGrowth(written += bytes.size());
-      WriteBytes(*output, bytes);
-      sizes.push_back(bytes.size());
+      const TPackedEntry packed = PackEntry(manifest, entry, folder, Reencode, sourceBytes, notes);
+      CheckGrowth(written += packed.Bytes.size());
+      WriteBytes(*output, packed.Bytes);
+      sizes.push_back(packed.Bytes.size());
+      if (packed.How == TPackedHow::Copied) ++copied;
+      if (packed.How == TPackedHow::Encoded) encoded.push_back(EntryName(manifest, entry));
+      if (packed.How == TPackedHow::EncodedWithoutSource) withoutSource.push_back(EntryName(manifest, entry));
     }
+    notes.push_back(Summary(manifest, copied, encoded, withoutSource));
     WriteBytes(*output, manifest.Tail);
     output->Seek(0);
     WriteBytes(*output, EncodeLbxDirectory(manifest.Reserved, manifest.Gap.size(), sizes));

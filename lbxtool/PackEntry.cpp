@@ -4,6 +4,9 @@
 #include <optional>
 #include <unordered_map>
 
+#include "Checksum.h"
+#include "TextCoding.h"
+#include "WholeFile.h"
 #include "format/BmpReader.h"
 #include "format/ByteReader.h"
 #include "format/KindDetection.h"
@@ -23,8 +26,6 @@
 namespace {
 
 using TBytes = std::vector<std::uint8_t>;
-
-constexpr std::int64_t LargestEntry = 0x7FFFFFFF;
 
 template <std::size_t N>
 std::array<std::uint8_t, N> FixedField(const nlohmann::json& fields, const char* key, const std::string& what) {
@@ -114,7 +115,8 @@ TBytes BuildPicture(const TManifestEntry& entry, const std::string& folder, cons
   return EncodePicture(parts, frames, what);
 }
 
-TBytes BuildTerrain(const TManifestEntry& entry, const std::string& folder, const std::string& what) {
+TBytes BuildTerrain(const TManifestEntry& entry, const std::string& folder, const std::string& what,
+                    const TBytes* original) {
   const nlohmann::json& fields = entry.Fields;
   TTerrainParts parts;
   parts.Prefix = FixedField<192>(fields, "prefix", what);
@@ -128,10 +130,8 @@ TBytes BuildTerrain(const TManifestEntry& entry, const std::string& folder, cons
     throw Exception(what + ": the manifest lists " + std::to_string(entry.Files.size()) + " files for " +
                     std::to_string(parts.Extras.size()) + " tiles and their sheet");
 
-  // Where the entry's own bytes are kept, a pixel whose colour is still that of
-  // its original code keeps that code, even when another code shows the same colour.
-  TBytes original;
-  if (entry.Original) original = *entry.Original;
+  // Where the entry's own bytes are at hand, a pixel whose colour is still that
+  // of its original code keeps that code, even when another code shows the same colour.
   const TColorTable colors = BuildColorTable();
   const auto codes = CodesOfColors(colors);
   std::vector<TTerrainTile> tiles(parts.Extras.size());
@@ -140,7 +140,7 @@ TBytes BuildTerrain(const TManifestEntry& entry, const std::string& folder, cons
     const TImage image = ReadImage(path);
     RequireSize(image, TerrainTileWidth, TerrainTileHeight, path);
     std::optional<TTerrainTile> before;
-    if (!original.empty()) before = DecodeTerrainTile(original, static_cast<std::int32_t>(n));
+    if (original != nullptr && !original->empty()) before = DecodeTerrainTile(*original, static_cast<std::int32_t>(n));
     for (unsigned x = 0; x < TerrainTileWidth; ++x)
       for (unsigned y = 0; y < TerrainTileHeight; ++y) {
         const TColor color = image.At(x, y);
@@ -225,64 +225,77 @@ bool FileExistsNamed(const std::string& path) {
   }
 }
 
-TBytes BuildSong(const TManifestEntry& entry, const std::string& folder, const std::string& what,
-                 std::vector<std::string>& notes) {
+// A song is never converted back from MIDI: it comes from a .xmi file of the
+// entry's name beside the MIDI file when there is one, else unchanged.
+std::optional<TBytes> SongFromXmi(const TManifestEntry& entry, const std::string& folder, const std::string& what,
+                                  std::vector<std::string>& notes) {
   const std::string midi = FolderFile(folder, entry.Files.at(0).Name);
   const std::string xmi = ChangeFileExt(midi, ".xmi");
   if (FileExistsNamed(xmi)) {
     notes.push_back(what + ": the music is taken from " + xmi);
     return WithEntryHeader(entry, ReadWholeFile(xmi), what);
   }
-  if (!entry.Original) throw Exception(what + ": the manifest keeps no copy of the song");
   if (FileChecksum(midi) != entry.Files[0].Checksum)
     notes.push_back(midi + " was changed, but MIDI is not converted back: " + what +
                     " keeps its original music (put the song as " + ExtractFileName(xmi) + " beside it instead)");
-  return *entry.Original;
+  return std::nullopt;
+}
+
+std::string EntryWhat(const TManifest& manifest, const TManifestEntry& entry) {
+  return "entry " + std::to_string(entry.Index) + " of " + manifest.Archive;
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& Path) {
-  TFileStream file(Path, TFileMode::OpenRead);
-  const std::int64_t size = file.Size();
-  if (size > LargestEntry)
-    throw Exception(Path + " holds " + std::to_string(size) + " bytes, more than an archive entry can");
-  TBytes bytes(static_cast<std::size_t>(size));
-  file.ReadBuffer(bytes.data(), bytes.size());
-  return bytes;
-}
-
 std::vector<std::uint8_t> BuildEntryFromFiles(const TManifest& Manifest, const TManifestEntry& Entry,
-                                              const std::string& Folder, std::vector<std::string>& Notes) {
-  const std::string what = "entry " + std::to_string(Entry.Index) + " of " + Manifest.Archive;
-  const std::string& kind = Entry.Export;
-  if (kind == "empty") return {};
-  // An entry that failed to extract has no files, whatever its kind: its bytes are kept.
-  if (Entry.Files.empty()) {
-    if (Entry.Original) return *Entry.Original;
-    throw Exception(what + " has no files and no copy in the manifest");
+                                              const std::string& Folder, const std::vector<std::uint8_t>* Original) {
+  const std::string what = EntryWhat(Manifest, Entry);
+  if (Entry.Files.empty()) throw Exception(what + " has no files to be built from");
+  const std::string first = FolderFile(Folder, Entry.Files[0].Name);
+  switch (Entry.Kind) {
+    case TEntryKind::Empty:
+      return {};
+    case TEntryKind::Data:
+      return ReadWholeFile(first);
+    case TEntryKind::SongKeptAsXmi:
+      return WithEntryHeader(Entry, ReadWholeFile(first), what);
+    case TEntryKind::Song:
+      throw Exception(what + ": MIDI is not converted back");
+    case TEntryKind::Table: {
+      const TBytes text = ReadWholeFile(first);
+      return ParseRecordListing(std::string(text.begin(), text.end()), first);
+    }
+    case TEntryKind::Picture:
+      return BuildPicture(Entry, Folder, what);
+    case TEntryKind::Terrain:
+      return BuildTerrain(Entry, Folder, what, Original);
+    case TEntryKind::Sound:
+      return BuildSound(Entry, Folder, what);
   }
-  if (kind == "midi") return BuildSong(Entry, Folder, what, Notes);
-  if (kind == "copy") return ReadWholeFile(FolderFile(Folder, Entry.Files[0].Name));
-  if (kind == "xmi") return WithEntryHeader(Entry, ReadWholeFile(FolderFile(Folder, Entry.Files[0].Name)), what);
-  if (kind == "table") {
-    const std::string path = FolderFile(Folder, Entry.Files[0].Name);
-    const TBytes text = ReadWholeFile(path);
-    return ParseRecordListing(std::string(text.begin(), text.end()), path);
-  }
-  if (kind == "picture") return BuildPicture(Entry, Folder, what);
-  if (kind == "terrain") return BuildTerrain(Entry, Folder, what);
-  if (kind == "sound") return BuildSound(Entry, Folder, what);
-  throw Exception(what + ": the manifest names an unknown export \"" + kind + "\"");
+  throw Exception(what + ": an entry of an unknown kind");
 }
 
-std::vector<std::uint8_t> PackEntry(const TManifest& Manifest, const TManifestEntry& Entry, const std::string& Folder,
-                                    bool Reencode, std::vector<std::string>& Notes) {
-  const std::string what = "entry " + std::to_string(Entry.Index) + " of " + Manifest.Archive;
-  if (Entry.Export == "midi") return BuildEntryFromFiles(Manifest, Entry, Folder, Notes);
+TPackedEntry PackEntry(const TManifest& Manifest, const TManifestEntry& Entry, const std::string& Folder,
+                       bool Reencode, const TSourceBytes& Source, std::vector<std::string>& Notes) {
+  const std::string what = EntryWhat(Manifest, Entry);
+  if (Entry.Kind == TEntryKind::Empty) return {{}, TPackedHow::Copied};
+  // The entry's bytes as they were: kept in the manifest, or read from the source archive.
+  auto original = [&]() -> std::optional<TBytes> {
+    if (Entry.Kept) return *Entry.Kept;
+    return Source ? Source(Entry) : std::nullopt;
+  };
+  // An entry that failed to extract has no files, whatever its kind.
+  if (Entry.Files.empty()) {
+    if (auto bytes = original()) return {std::move(*bytes), TPackedHow::Copied};
+    throw Exception(what + " failed to extract and the manifest keeps no copy of it: pack needs the source archive");
+  }
+  if (Entry.Kind == TEntryKind::Song) {
+    if (auto bytes = SongFromXmi(Entry, Folder, what, Notes)) return {std::move(*bytes), TPackedHow::Encoded};
+    if (auto bytes = original()) return {std::move(*bytes), TPackedHow::Copied};
+    throw Exception(what + ": the manifest keeps no copy of the song and the source archive is missing");
+  }
   // The terrain sheet is not read back: only its tiles are.
-  const std::size_t readBack = Entry.Export == "terrain" && !Entry.Files.empty() ? Entry.Files.size() - 1
-                                                                                 : Entry.Files.size();
+  const std::size_t readBack = Entry.Kind == TEntryKind::Terrain ? Entry.Files.size() - 1 : Entry.Files.size();
   bool unchanged = true;
   for (std::size_t i = 0; i < Entry.Files.size(); ++i) {
     const std::string path = FolderFile(Folder, Entry.Files[i].Name);
@@ -293,22 +306,26 @@ std::vector<std::uint8_t> PackEntry(const TManifest& Manifest, const TManifestEn
       Notes.push_back(path + " was changed, but the tile sheet is not read back: edit the tile files instead");
     }
   }
+  std::optional<TBytes> before;
   if (unchanged && !Reencode) {
-    if (Entry.Original) return *Entry.Original;
-    TBytes bytes = BuildEntryFromFiles(Manifest, Entry, Folder, Notes);
-    if (Checksum(bytes) != Entry.Checksum)
+    before = original();
+    if (before) return {std::move(*before), TPackedHow::Copied};
+    TBytes bytes = BuildEntryFromFiles(Manifest, Entry, Folder, nullptr);
+    // A manifest of version 1 kept the bytes of every entry its files do not give back.
+    if (Manifest.Version == 1 && Checksum(bytes) != Entry.Checksum)
       throw Exception(what + ": its unchanged files no longer give the entry's bytes back");
-    return bytes;
+    return {std::move(bytes), Manifest.Version == 1 ? TPackedHow::Copied : TPackedHow::EncodedWithoutSource};
   }
-  TBytes bytes = BuildEntryFromFiles(Manifest, Entry, Folder, Notes);
+  if (Entry.Kind == TEntryKind::Terrain) before = original();
+  TBytes bytes = BuildEntryFromFiles(Manifest, Entry, Folder, before ? &*before : nullptr);
   // An entry coded again must still be recognised as what it was.
-  if (Entry.Export != "copy" && Entry.Export != "empty" && Entry.Export != "midi" && !Manifest.Raw) {
+  if (Entry.Kind != TEntryKind::Data && !Manifest.Raw) {
     if (bytes.size() > static_cast<std::size_t>(LargestEntry))
       throw Exception(what + " would be larger than an archive entry can be");
     const std::string tag = DetectKindTag(bytes, static_cast<std::int32_t>(bytes.size()), Manifest.Archive, Entry.Index);
-    if (tag != Entry.Kind)
+    if (tag != Entry.Tag)
       throw Exception(what + " as coded from its files would be read back as a \"" + tag + "\" entry, not \"" +
-                      Entry.Kind + "\"");
+                      Entry.Tag + "\"");
   }
-  return bytes;
+  return {std::move(bytes), TPackedHow::Encoded};
 }

@@ -3,24 +3,39 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Manifest.h"
 
-// The whole content of a file. Files larger than an entry can be are refused.
-std::vector<std::uint8_t> ReadWholeFile(const std::string& Path);
+// The entry's bytes from the source archive, when that was found and the
+// entry there is the one extracted (by size and checksum); empty when not.
+using TSourceBytes = std::function<std::optional<std::vector<std::uint8_t>>(const TManifestEntry&)>;
 
-// The entry coded again from its files in Folder ("" or ending with a
-// separator): copies as they are, listings parsed, pictures, tiles and sounds
-// encoded, songs kept as XMI behind their entry header. A song converted to
-// MIDI comes from a .xmi file of the entry's name when there is one, else from
-// the manifest's copy of it. Notes gathers what the user should know.
+enum class TPackedHow {
+  Copied,                // the entry's own bytes: from the source archive, the manifest, or its unchanged file
+  Encoded,               // coded from its files: edited, or --reencode
+  EncodedWithoutSource,  // unchanged, but coded from its files because the source archive is missing
+};
+
+struct TPackedEntry {
+  std::vector<std::uint8_t> Bytes;
+  TPackedHow How = TPackedHow::Copied;
+};
+
+// The entry coded from its files in Folder ("" or ending with a separator):
+// copies as they are, listings parsed, pictures, tiles and sounds encoded,
+// songs kept as XMI behind their entry header. Original, when given, is the
+// entry's bytes before the edit (a terrain pixel of unchanged colour keeps its code).
 std::vector<std::uint8_t> BuildEntryFromFiles(const TManifest& Manifest, const TManifestEntry& Entry,
-                                              const std::string& Folder, std::vector<std::string>& Notes);
+                                              const std::string& Folder, const std::vector<std::uint8_t>* Original);
 
-// The entry as pack writes it: when no file changed (by checksum) and Reencode
-// is off, the exact bytes of the original (kept in the manifest, or given back
-// by the files); otherwise coded again from the files.
-std::vector<std::uint8_t> PackEntry(const TManifest& Manifest, const TManifestEntry& Entry, const std::string& Folder,
-                                    bool Reencode, std::vector<std::string>& Notes);
+// The entry as pack writes it. When no file changed (by checksum) and Reencode
+// is off: its own bytes, kept in the manifest or read through Source; else,
+// coded from its files. A song converted to MIDI comes from a .xmi file of the
+// entry's name when there is one, else unchanged. Notes gathers what the user
+// should know.
+TPackedEntry PackEntry(const TManifest& Manifest, const TManifestEntry& Entry, const std::string& Folder,
+                       bool Reencode, const TSourceBytes& Source, std::vector<std::string>& Notes);

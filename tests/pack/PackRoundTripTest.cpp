@@ -4,9 +4,11 @@
 
 #include <filesystem>
 
+#include "Checksum.h"
 #include "LbxWriter.h"
 #include "PackTesting.h"
 #include "PictureWriter.h"
+#include "TextCoding.h"
 
 using namespace packtesting;
 using testsupport::ReadBytes;
@@ -104,4 +106,61 @@ TEST(PackRoundTrip, AnArchiveWhoseEntriesOverlapItsDirectoryIsRefused) {
             std::string::npos)
       << run.err;
   EXPECT_FALSE(fs::exists(dir / "again.lbx"));
+}
+
+TEST(PackRoundTrip, WithTheSourceArchiveMovedAwayEveryEntryIsEncodedAndVelmarkSeesTheSameFiles) {
+  TempDir dir;
+  MakeSamples(dir / "samples");
+  const std::vector<std::string> archives{"PICTURES.LBX", "TABLES.LBX", "SOUND.LBX", "TERRAIN.LBX", "MUSIC.LBX"};
+  std::vector<std::string> extract{"extract", "-o", "out"};
+  for (const std::string& archive : archives) extract.push_back("samples/" + archive);
+  ASSERT_EQ(RunLbxtool(extract, dir.Path()).exitCode, 0);
+  fs::rename(dir / "samples", dir / "away");
+  fs::create_directory(dir / "packed");
+  for (const std::string& archive : archives) {
+    SCOPED_TRACE(archive);
+    const auto run = RunLbxtool({"pack", "out/" + archive + ".json", "-o", "packed/" + archive}, dir.Path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("only because the source archive samples/" + archive + " was not found"), std::string::npos)
+        << run.err;
+    ExpectSameOutputs(VelmarkOutputs(dir / ("away/" + archive), dir / ("first-" + archive)),
+                      VelmarkOutputs(dir / ("packed/" + archive), dir / ("second-" + archive)), archive);
+  }
+  // Beside the folder again, the source gives every unchanged entry back as it was.
+  fs::rename(dir / "away", dir / "samples");
+  const auto run = RunLbxtool({"pack", "out/PICTURES.LBX.json", "-o", "again.lbx"}, dir.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("PICTURES.LBX: 2 entries copied, 0 encoded\n"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadBytes(dir / "again.lbx"), ReadBytes(dir / "samples/PICTURES.LBX"));
+}
+
+TEST(PackRoundTrip, AFolderWithAVersionOneManifestStillPacks) {
+  TempDir dir;
+  using namespace testkit;
+  // A table, a plain entry and a song, written out as lbxtool 1.0 did, the song's bytes in the manifest.
+  const Bytes table{1, 0, 3, 0, 'a', 'b', 'c'};
+  const Bytes song = WithEntryHeader(Bytes{'F', 'O', 'R', 'M', 0, 0, 0, 4, 'X', 'D', 'I', 'R'});
+  const Bytes original = MakeLbx({table, FromText("plain"), song});
+  WriteBytes(dir / "OLD.LBX", original);
+  ASSERT_EQ(RunLbxtool({"extract", "OLD.LBX", "-o", "new", "--keep-going"}, dir.Path()).exitCode, 1);
+  fs::create_directory(dir / "old");
+  fs::copy_file(dir / "new/OLD_000.zundata", dir / "old/OLD_000.zundata");
+  WriteBytes(dir / "old/OLD_001.zun", FromText("PLAIN"));  // edited
+  const auto file = [&](const std::string& name) {
+    return "{\"name\": \"" + name + "\", \"fnv1a64\": \"" + FileChecksum(dir / ("new/" + name)) + "\"}";
+  };
+  const std::string v1 =
+      "{\"format\": \"lbxtool manifest\", \"version\": 1, \"archive\": \"OLD.LBX\", \"raw\": false, \"png\": false,"
+      " \"reserved\": 0, \"gap\": \"\", \"tail\": \"\", \"entries\": ["
+      "{\"index\": 0, \"kind\": \".zundata\", \"export\": \"table\", \"size\": 7, \"fnv1a64\": \"" + Checksum(table) +
+      "\", \"files\": [" + file("OLD_000.zundata") + "], \"fields\": {\"header\": \"01000300\"}},"
+      "{\"index\": 1, \"kind\": \".zun\", \"export\": \"copy\", \"size\": 5, \"fnv1a64\": \"" +
+      Checksum(FromText("plain")) + "\", \"files\": [" + file("OLD_001.zun") + "], \"fields\": {}},"
+      "{\"index\": 2, \"kind\": \".xmi\", \"export\": \"midi\", \"size\": 28, \"fnv1a64\": \"" + Checksum(song) +
+      "\", \"files\": [], \"fields\": {}, \"original\": \"" + ToBase64(song) + "\"}]}";
+  WriteBytes(dir / "old/OLD.LBX.json", FromText(v1));
+  const auto run = RunLbxtool({"pack", "old", "-o", "again.lbx"}, dir.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadBytes(dir / "again.lbx"), MakeLbx({table, FromText("PLAIN"), song}));
+  EXPECT_NE(run.err.find("OLD.LBX: 2 entries copied, 1 encoded"), std::string::npos) << run.err;
 }

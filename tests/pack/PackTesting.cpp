@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "Manifest.h"
+#include "ManifestDescribe.h"
 #include "archive/LBXClasses.h"
 
 namespace fs = std::filesystem;

@@ -1,0 +1,175 @@
+#include "ManifestDescribe.h"
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+
+#include "Checksum.h"
+#include "TextCoding.h"
+#include "WholeFile.h"
+#include "archive/LBXClasses.h"
+#include "format/ByteReader.h"
+#include "format/LbxWriter.h"
+#include "format/Picture.h"
+#include "format/TerrainEncoder.h"
+#include "format/Voc.h"
+#include "platform/Exception.h"
+#include "platform/Paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using TBytes = std::vector<std::uint8_t>;
+using nlohmann::json;
+
+constexpr std::size_t EntryHeaderSize = 16;
+
+std::span<const std::uint8_t> Slice(std::span<const std::uint8_t> bytes, std::size_t from, std::size_t count) {
+  return TByteReader(bytes, from).Bytes(count);
+}
+
+// The fields the entry's files do not show, by kind.
+void DescribeFields(const TLBXFileContents& entry, const TOutputPlan& plan, TManifestEntry& out) {
+  const std::span<const std::uint8_t> bytes = entry.Bytes();
+  if (bytes.size() != static_cast<std::size_t>(entry.Size))
+    throw Exception("the entry reaches past the end of the archive");
+  json& fields = out.Fields;
+  const TEntryKind kind = out.Kind;
+  if (kind == TEntryKind::Table) {
+    fields["header"] = ToHex(Slice(bytes, 0, 4));
+  } else if (kind == TEntryKind::Song || kind == TEntryKind::SongKeptAsXmi) {
+    fields["entryHeader"] = ToHex(Slice(bytes, 0, EntryHeaderSize));
+  } else if (kind == TEntryKind::Picture) {
+    const TPicture picture = DecodePicture(entry.BytesOnward());
+    fields["header"] = ToHex(Slice(bytes, 0, 18));
+    fields["frameOffsets"] = picture.FrameOffsets;
+    if (picture.HasOwnPalette()) {
+      const std::span<const std::uint8_t> info = Slice(entry.BytesOnward(), picture.PaletteInfoOffset, 8);
+      fields["paletteInfo"] = ToHex(info);
+      fields["paletteData"] = ToBase64(Slice(entry.BytesOnward(), U16At(info, 0), 3 * picture.ColorCount));
+    }
+  } else if (kind == TEntryKind::Terrain) {
+    const TTerrainParts parts = DecodeTerrainParts(bytes);
+    fields["prefix"] = ToHex(parts.Prefix);
+    TBytes extras;
+    for (const auto& tile : parts.Extras) extras.insert(extras.end(), tile.begin(), tile.end());
+    fields["tiles"] = ToBase64(extras);
+    fields["sheet"] = plan.Files.back().Name;
+  } else if (kind == TEntryKind::Sound) {
+    fields["entryHeader"] = ToHex(Slice(bytes, 0, EntryHeaderSize));
+    const std::span<const std::uint8_t> voc = bytes.subspan(EntryHeaderSize);
+    fields["vocHeader"] = ToHex(Slice(voc, 0, 26));
+    const std::size_t first = U16At(voc, 20);
+    fields["gap"] = ToBase64(first > 26 ? Slice(voc, 26, first - 26) : std::span<const std::uint8_t>{});
+    // Walked within the entry: a VOC that runs on past it is kept whole instead.
+    TVocReader reader(voc);
+    json blocks = json::array();
+    TVocBlock block;
+    std::size_t end = first;
+    while (reader.Next(block)) {
+      if (block.Data.size() < block.Length) throw Exception("the sound runs on past the entry");
+      json item{{"type", block.Type}};
+      if (block.Type == 1) item["timeConstant"] = block.TimeConstant;
+      const std::size_t dataAt = static_cast<std::size_t>(block.Data.data() - voc.data());
+      if (block.Type == 9) item["reserved"] = ToHex(Slice(voc, dataAt - 4, 4));
+      blocks.push_back(item);
+      end = dataAt + block.Data.size();
+    }
+    if (!reader.HasSignature()) throw Exception("the sound has no VOC signature");
+    if (first < 26) throw Exception("the first block lies inside the VOC header");
+    fields["blocks"] = blocks;
+    // The terminator follows the last block (or the gap when there is none).
+    fields["tail"] = ToBase64(voc.subspan(std::min(voc.size(), end + 1)));
+  }
+}
+
+// The path from the manifest's folder to the archive, "/" between the parts.
+std::string RelativePath(const std::string& archive, const std::string& folder) {
+  std::error_code error;
+  const fs::path from = fs::absolute(folder.empty() ? fs::path(".") : fs::path(folder), error).lexically_normal();
+  const fs::path to = fs::absolute(fs::path(archive), error).lexically_normal();
+  const fs::path relative = to.lexically_relative(from);
+  return relative.empty() ? to.generic_string() : relative.generic_string();
+}
+
+}  // namespace
+
+TManifestEntry DescribeManifestEntry(const TLBXFileContents& Entry, std::int32_t Index, const TOutputPlan& Plan,
+                                     const std::string& Folder, bool Failed) {
+  TManifestEntry record;
+  record.Index = Index;
+  record.Kind = Plan.Kind;
+  record.Tag = ExtractFileExt(Entry.FileName);
+  record.Size = static_cast<std::uint64_t>(std::max<std::int32_t>(Entry.Size, 0));
+  const std::span<const std::uint8_t> bytes = Entry.Bytes();
+  record.Checksum = Checksum(bytes);
+  if (Plan.Kind == TEntryKind::Empty) return record;
+  bool keep = Failed || Plan.Kind == TEntryKind::Song;
+  if (!Failed) {
+    try {
+      if (!Plan.Error.empty()) throw Exception(Plan.Error);
+      for (const TPlannedFile& file : Plan.Files) record.Files.push_back({file.Name, FileChecksum(Folder + file.Name)});
+      DescribeFields(Entry, Plan, record);
+    } catch (const std::exception&) {
+      // Files missing, or fields that cannot be told: the files do not give the entry back.
+      record.Files.clear();
+      record.Fields = json::object();
+      keep = true;
+    }
+  }
+  if (keep && bytes.size() == record.Size && record.Size <= KeptBytesLimit) record.Kept.emplace(bytes.begin(), bytes.end());
+  return record;
+}
+
+TManifest DescribeArchive(const TLBXFile& Archive, const TPlanOptions& Options, std::vector<TManifestEntry> Entries,
+                          const std::string& Folder) {
+  TManifest manifest;
+  manifest.Archive = ExtractFileName(Archive.FileName);
+  manifest.Raw = Options.Raw;
+  manifest.Png = Options.Images == TFileFormat::Png;
+  manifest.Reserved = Archive.Reserved();
+  const std::span<const std::uint8_t> file = Archive.View();
+  manifest.Source = TManifestSource{Archive.FileName, RelativePath(Archive.FileName, Folder), file.size(), Checksum(file)};
+
+  // Entries lie end to end from the first offset to the end offset; what lies
+  // between the directory and them, and behind them, is kept as it is.
+  const std::uint64_t directoryEnd = LbxDirectorySize(static_cast<std::size_t>(Archive.Count()));
+  std::uint64_t start = directoryEnd, end = directoryEnd;
+  if (Archive.Count() > 0) {
+    start = static_cast<std::uint64_t>(Archive.Items(0)->Offset);
+    const TLBXFileContents* last = Archive.Items(Archive.Count() - 1);
+    end = static_cast<std::uint64_t>(last->Offset) + static_cast<std::uint64_t>(last->Size);
+  } else {
+    // Without entries the end offset alone says where the entries would end.
+    end = start = U32At(file, 8);
+  }
+  if (start < directoryEnd) {
+    manifest.Unpackable = "its first entry starts at offset " + std::to_string(start) + ", inside the directory";
+  } else if (end > file.size()) {
+    manifest.Unpackable = "its entries reach past the end of the file";
+  } else {
+    manifest.Gap.assign(file.begin() + static_cast<std::ptrdiff_t>(directoryEnd),
+                        file.begin() + static_cast<std::ptrdiff_t>(start));
+    manifest.Tail.assign(file.begin() + static_cast<std::ptrdiff_t>(end), file.end());
+  }
+
+  manifest.Entries = std::move(Entries);
+  return manifest;
+}
+
+void SaveManifest(const TManifest& Manifest, const std::string& Folder) {
+  SaveTextReplacing(Folder + ManifestFileName(Manifest.Archive), ManifestText(Manifest), "the manifest");
+}
+
+void WriteArchiveManifest(const TLBXFile& Archive, const std::string& Folder, bool Raw, bool Png) {
+  TPlanOptions options;
+  options.Raw = Raw;
+  options.Images = Png ? TFileFormat::Png : TFileFormat::Bmp;
+  std::vector<TManifestEntry> entries;
+  for (std::int32_t i = 0; i < Archive.Count(); ++i) {
+    const TLBXFileContents& entry = *Archive.Items(i);
+    entries.push_back(DescribeManifestEntry(entry, i, PlanOutputs(entry, options), Folder, false));
+  }
+  SaveManifest(DescribeArchive(Archive, options, std::move(entries), Folder), Folder);
+}
