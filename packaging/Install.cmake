@@ -60,8 +60,19 @@ else()
   install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
   # A static seqconv is what lintian reports; the override gives the measured reason.
+  # A static PIE has no interpreter and needs no library, which lintian takes for
+  # a shared library that does not name the C library.
   if(SEQCONV_STATIC)
-    install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides.in
+    if(SEQCONV_STATIC STREQUAL "-static-pie")
+      set(SEQCONV_LINTIAN_TAG shared-library-lacks-prerequisites)
+      set(SEQCONV_LINTIAN_WHY "It is a\n# static PIE, which lintian takes for a shared library without the C library.")
+    else()
+      set(SEQCONV_LINTIAN_TAG statically-linked-binary)
+      set(SEQCONV_LINTIAN_WHY "")
+    endif()
+    configure_file(${PROJECT_SOURCE_DIR}/packaging/lintian-overrides.in
+      ${PROJECT_BINARY_DIR}/packaging/lintian-overrides @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/packaging/lintian-overrides
       DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${PROJECT_NAME})
   endif()
 endif()
@@ -73,8 +84,8 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "the velmark authors")
 set(CPACK_PACKAGE_CONTACT "${VELMARK_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "extract and convert LBX archives of an MS-DOS era game")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-velmark writes every entry of an LBX resource archive to a file of its own
+# CPack puts the summary in front as the synopsis line.
+set(CPACK_PACKAGE_DESCRIPTION "velmark writes every entry of an LBX resource archive to a file of its own
 and converts what it recognises on the way: pictures to BMP frames, the
 terrain tiles to BMP files and a numbered sheet, record tables to text
 listings, VOC sounds to WAV files and XMI music to Standard MIDI files.

@@ -23,7 +23,7 @@ report() {
 }
 trap report EXIT
 
-bash "$root/scripts/build.sh" build
+bash "$root/scripts/build.sh" build -DBUILD_TESTING=ON  # the demo may have left them out
 part_done "plain build"
 ctest --test-dir "$root/build" -j"$(nproc)" --output-on-failure
 part_done "plain build's tests"
