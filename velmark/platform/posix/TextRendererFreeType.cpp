@@ -6,9 +6,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,7 +72,16 @@ class TFontFace {
   int LineHeight() const { return Pixels(face_->size->metrics.ascender - face_->size->metrics.descender); }
 
   // Characters are 8-bit codes taken as Latin-1; one the face lacks draws its missing-glyph box.
-  TGlyph Render(unsigned char character) const {
+  // Each is rendered once and kept: the terrain sheet's labels repeat the same few characters
+  // thousands of times, and hinting a glyph took more time than drawing all the tiles.
+  const TGlyph& Render(unsigned char character) const {
+    std::optional<TGlyph>& kept = rendered_[character];
+    if (!kept) kept = RenderNow(character);
+    return *kept;
+  }
+
+ private:
+  TGlyph RenderNow(unsigned char character) const {
     TGlyph glyph;
     if (FT_Load_Char(face_, character, GlyphLoadFlags) != 0) return glyph;
     const FT_GlyphSlot slot = face_->glyph;
@@ -86,8 +97,8 @@ class TFontFace {
     return glyph;
   }
 
- private:
   FT_Face face_ = nullptr;
+  mutable std::array<std::optional<TGlyph>, 256> rendered_;
 };
 
 // The process's font engine: the FreeType library, the fontconfig set-up and
@@ -160,11 +171,11 @@ TColor Ink(TColor under, std::uint8_t coverage) {
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
   const TFontFace& face = TFontEngine::Instance().Face(Font);
-  std::vector<TGlyph> glyphs;
+  std::vector<const TGlyph*> glyphs;
   FT_Pos advance = 0;
   for (unsigned char character : text) {
-    glyphs.push_back(face.Render(character));
-    advance += glyphs.back().Advance;
+    glyphs.push_back(&face.Render(character));
+    advance += glyphs.back()->Advance;
   }
 
   // The opaque background: the string's advance by the line height.
@@ -174,7 +185,8 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
 
   const int baseline = y + face.Ascender();
   FT_Pos pen = static_cast<FT_Pos>(x) * 64;
-  for (const TGlyph& glyph : glyphs) {
+  for (const TGlyph* drawn : glyphs) {
+    const TGlyph& glyph = *drawn;
     const int left = Pixels(pen) + glyph.Left;
     const int top = baseline - glyph.Top;
     for (int row = 0; row < glyph.Rows; ++row)
