@@ -4,7 +4,9 @@
 scripts/bench.sh builds the programs and the corpus and then runs this. Every figure is
 measured side by side in the same run: the two commands of a pair run one after the other,
 in alternating order from pair to pair, and the figure is the median over the pairs. Each
-figure is one line with its target and PASS or MISS; a missed target is not an error.
+figure is one line with its target and PASS or MISS; a missed target is not an error. A
+figure whose pairs disagree (their ratios more than 2x apart) gets as many pairs again, and
+if they still disagree it is reported as UNSTABLE, not as a result.
 """
 import argparse
 import datetime
@@ -27,8 +29,9 @@ def load():
     return "load %.2f" % os.getloadavg()[0]
 
 
-def report(number, label, figure, target, passed):
-    verdict = "PASS" if passed else "MISS"
+def report(number, label, figure, target, passed, unstable=False):
+    """One figure's line. An unstable figure (its pairs disagree too far) is no result."""
+    verdict = "UNSTABLE" if unstable else "PASS" if passed else "MISS"
     print(f"{number:>2}  {label:<56} {figure:<46} {target:<21} {verdict}  ({load()})", flush=True)
 
 
@@ -83,6 +86,41 @@ def side_by_side(first, second, most):
     return times
 
 
+# Pair ratios further apart than this (largest over smallest) make a figure unstable:
+# more pairs are run, and if they still disagree the figure is reported as such.
+MOST_SPREAD = 2.0
+
+
+def ratios_of(times):
+    return sorted(a / b for a, b in zip(*times))
+
+
+def ratio_spread(times):
+    """How far the pairs' ratios first/second lie apart, largest over smallest. From five
+    pairs on, the highest and the lowest are left out, so that one disturbed pair does not
+    decide."""
+    ratios = ratios_of(times)
+    if len(ratios) >= 5:
+        ratios = ratios[1:-1]
+    return ratios[-1] / ratios[0]
+
+
+def steady_side_by_side(first, second, most):
+    """side_by_side, and as many pairs again when their ratios spread more than MOST_SPREAD.
+    Returns the times and whether they still spread that far."""
+    times = side_by_side(first, second, most)
+    if ratio_spread(times) > MOST_SPREAD:
+        more = side_by_side(first, second, max(3, len(times[0])))
+        times = (times[0] + more[0], times[1] + more[1])
+    return times, ratio_spread(times) > MOST_SPREAD
+
+
+def pair_range(times):
+    """The pairs' ratios as "pairs 0.95x to 1.10x", or "one pair"."""
+    ratios = ratios_of(times)
+    return f"pairs {ratios[0]:.2f}x to {ratios[-1]:.2f}x" if len(ratios) > 1 else "one pair"
+
+
 def medians(times):
     """The median of both sides' times and the median of the pairs' ratios first/second."""
     ratios = [a / b for a, b in zip(*times)]
@@ -114,9 +152,10 @@ def fresh_folder(path):
     return path
 
 
-def place(source, folder):
-    """Puts a cached corpus file into a work folder: a hard link, or a copy where links fail."""
-    target = os.path.join(folder, os.path.basename(source))
+def place(source, folder, name=None):
+    """Puts a cached corpus file into a work folder (under its own name or the one given):
+    a hard link, or a copy where links fail."""
+    target = os.path.join(folder, name or os.path.basename(source))
     try:
         os.link(source, target)
     except OSError:
@@ -212,14 +251,66 @@ class Bench:
             note(1, label, f"note: velmark wrote {files:,} files, the corpus asks for {expected:,}")
         os.sync()
         copy = os.path.join(self.work, "batch-copy")
-        velmark_time, copy_time, ratio = medians(side_by_side(
+        times, unstable = steady_side_by_side(
             (lambda: clear_except(folder, keep), lambda: run([self.velmark], folder)),
             (lambda: remove(copy), lambda: run(["cp", "-r", reference, copy], self.work)),
-            self.pairs))
+            self.pairs)
+        velmark_time, copy_time, ratio = medians(times)
         report(1, f"velmark batch, {len(archives)} archives ({files:,} files, {size / 1e6:.0f} MB) vs cp -r",
-               f"{velmark_time:.2f} s vs {copy_time:.2f} s = {ratio:.2f}x", "target <= 1.25x", ratio <= 1.25)
+               f"{velmark_time:.2f} s vs {copy_time:.2f} s = {ratio:.2f}x ({pair_range(times)})", "target <= 1.10x",
+               ratio <= 1.1, unstable)
         remove(copy)
         remove(folder)
+
+    # 1: the batch's peak memory does not grow with the number of archives: the same
+    # archives once and each of them twice (under a second name) in one folder.
+    def batch_memory(self):
+        archives = [name for name in self.archives if name.upper() != "MUSIC.LBX"]
+        peaks = []
+        for copies in (1, 2):
+            folder = self.folder("batch-memory")
+            for name in archives:
+                place(os.path.join(self.game, name), folder)
+                if copies == 2:
+                    place(os.path.join(self.game, name), folder, "COPY" + name)
+            peaks.append(peak_memory_kib([self.velmark], folder))
+            remove(folder)
+        once, twice = peaks
+        report(1, f"velmark batch peak memory, {2 * len(archives)} vs {len(archives)} archives",
+               f"{twice / 1024:.1f} MiB vs {once / 1024:.1f} MiB", "target flat (+2 MiB)", twice <= once + 2048)
+
+    # 3: a batch whose music archive comes last, when the folder already holds every other
+    # archive's files, against the music archive alone in an empty folder, per song. Each
+    # song's MIDI file is written by its converter and then renamed, which keeps the time
+    # it was written: the span from the first song's file to the last one's, over the songs
+    # between them, is the time per song within either run, whatever the run did before.
+    def music_last(self):
+        label = "music last in a batch vs alone, per song"
+        batch = self.folder("music-last")
+        for name in self.archives:
+            place(os.path.join(self.game, name), batch,
+                  "ZZMUSIC.LBX" if name.upper() == "MUSIC.LBX" else None)
+        batch_keep = set(os.listdir(batch))
+        alone = self.folder("music-alone")
+        place(os.path.join(self.game, "MUSIC.LBX"), alone, "ZZMUSIC.LBX")
+
+        def per_song(folder, command):
+            run(command, folder)
+            stamps = sorted(entry.stat().st_mtime_ns for entry in os.scandir(folder)
+                            if entry.name.startswith("ZZMUSIC_") and entry.name.endswith(".mid"))
+            if len(stamps) < 2:
+                raise MeasureError(f"{len(stamps)} songs converted")
+            return (stamps[-1] - stamps[0]) / 1e9 / (len(stamps) - 1)
+
+        times, unstable = steady_side_by_side(
+            (lambda: clear_except(batch, batch_keep), lambda: per_song(batch, [self.velmark])),
+            (lambda: clear_except(alone, {"ZZMUSIC.LBX"}), lambda: per_song(alone, [self.velmark, "ZZMUSIC.LBX"])),
+            self.pairs)
+        batch_time, alone_time, ratio = medians(times)
+        report(3, label, f"{ms(batch_time)} vs {ms(alone_time)} = {ratio:.2f}x ({pair_range(times)})",
+               "target <= 1.10x", ratio <= 1.1, unstable)
+        remove(batch)
+        remove(alone)
 
     def lbxtool_extract(self):
         label = "lbxtool extract -j 2 vs cp -r of its files"
@@ -234,6 +325,7 @@ class Bench:
         remove(output)
         run(command, folder)
         files, size = tree_size(output)
+        self.manifest_size(folder, output)
         os.sync()
         copy = os.path.join(self.work, "lbxtool-copy")
         tool_time, copy_time, ratio = medians(side_by_side(
@@ -244,6 +336,25 @@ class Bench:
                f"{tool_time:.2f} s vs {copy_time:.2f} s = {ratio:.2f}x", "target < 1.00x", ratio < 1.0)
         for path in (copy, output, folder):
             remove(path)
+
+    # 8: the manifests extract writes for pack, against the archives, songs aside
+    # (a song converted to MIDI keeps its bytes in the manifest, which is its purpose).
+    def manifest_size(self, archives_folder, output):
+        import json
+        manifests = archives = songs = 0
+        for name in self.archives:
+            archives += os.path.getsize(os.path.join(archives_folder, name))
+            path = os.path.join(output, name + ".json")
+            manifests += os.path.getsize(path)
+            with open(path, encoding="utf-8") as text:
+                for entry in json.load(text)["entries"]:
+                    if entry["kind"] == "song":
+                        manifests -= len(entry.get("bytes", ""))
+                        songs += entry["size"]
+        archives -= songs
+        share = manifests / archives if archives else 0.0
+        report(8, f"manifests vs archives, songs aside ({manifests / 1e6:.2f} MB vs {archives / 1e6:.1f} MB)",
+               f"{100 * share:.1f}%", "target < 5%", share < 0.05)
 
     def song_folder(self, name, fillers):
         folder = self.folder(name)
@@ -272,13 +383,50 @@ class Bench:
         keep = set(os.listdir(folder))
         seqconv, wildmidi = self.converter_runs(folder, "seqconv"), self.converter_runs(folder, "wildmidi")
         clear = lambda: clear_except(folder, keep)
-        seqconv_time, wildmidi_time, ratio = medians(side_by_side((clear, seqconv), (clear, wildmidi),
-                                                                  self.pairs))
+        times, unstable = steady_side_by_side((clear, seqconv), (clear, wildmidi), self.pairs)
+        seqconv_time, wildmidi_time, ratio = medians(times)
         count = len(self.songs)
         report(2, f"seqconv vs wildmidi -x, one process per song ({count})",
-               f"{ms(seqconv_time / count)} vs {ms(wildmidi_time / count)} = {ratio:.2f}x",
-               "target <= 1.00x", ratio <= 1.0)
+               f"{ms(seqconv_time / count)} vs {ms(wildmidi_time / count)} = {ratio:.2f}x ({pair_range(times)})",
+               "target <= 0.50x", ratio <= 0.5, unstable)
         remove(folder)
+
+    # 3: what the user waits for with the music archive in a folder that a batch has
+    # filled, against the same run in an empty folder; the same for lbxtool's extract
+    # into a folder of other files.
+    def full_folder(self, number, label, command, output=None):
+        """command(folder) gives the run; output, when given, is the folder the files go
+        to (the fillers go there), otherwise the archive's own folder."""
+        folders = []
+        for name, fillers in (("full", FILLER_FILES), ("empty", 0)):
+            folder = self.folder(f"{number}-{name}")
+            place(os.path.join(self.game, "MUSIC.LBX"), folder)
+            target = os.path.join(folder, output) if output else folder
+            os.makedirs(target, exist_ok=True)
+            self.add_fillers(target, fillers)
+            folders.append((folder, target, set(os.listdir(target))))
+        (full, full_target, full_keep), (empty, empty_target, empty_keep) = folders
+        times, unstable = steady_side_by_side(
+            (lambda: clear_except(full_target, full_keep), lambda: run(command(full), full)),
+            (lambda: clear_except(empty_target, empty_keep), lambda: run(command(empty), empty)),
+            self.pairs)
+        full_time, empty_time, ratio = medians(times)
+        count = len(self.songs)
+        report(number, f"{label}, {FILLER_FILES:,} other files vs none ({count} songs)",
+               f"{ms(full_time / count)} vs {ms(empty_time / count)} per song = {ratio:.2f}x ({pair_range(times)})",
+               "target <= 1.10x", ratio <= 1.1, unstable)
+        remove(full)
+        remove(empty)
+
+    def velmark_full_folder(self):
+        self.full_folder(3, "velmark MUSIC.LBX", lambda folder: [self.velmark, "MUSIC.LBX"])
+
+    def lbxtool_full_folder(self):
+        if not (os.path.isfile(self.lbxtool) and os.access(self.lbxtool, os.X_OK)):
+            note(8, "lbxtool extract -o, full folder", "lbxtool: not built")
+            return
+        self.full_folder(8, "lbxtool extract MUSIC.LBX -o", lambda folder: [self.lbxtool, "extract", "MUSIC.LBX", "-o", "out"],
+                         "out")
 
     # 3: what velmark adds to each song beyond the converter's own time.
     def music_overhead(self, number, fillers):
@@ -349,13 +497,27 @@ class Bench:
                huge_peak <= small_peak + 2048)
         output, copy = os.path.join(folder, "HUGE_000.zun"), os.path.join(folder, "copy.bin")
         remove(output)
-        pairs = min(self.pairs, 3)
-        velmark_time, copy_time, ratio = medians(side_by_side(
-            (lambda: remove(output), lambda: run([self.velmark, "HUGE.LBX", "/raw"], folder)),
-            (lambda: remove(copy), lambda: run(["cp", huge, copy], folder)),
-            pairs))
-        report(5, f"raw copy time, {entry_bytes / 2**30:.1f} GiB entry vs cp",
-               f"{velmark_time:.2f} s vs {copy_time:.2f} s = {ratio:.2f}x", "target <= 1.20x", ratio <= 1.2)
+
+        # The page cache is in the same state before either side: both run on a warm cache.
+        # The last run's output is removed and everything written is flushed (so neither
+        # side pays for the other's write-back), and the archive is read once, so both read
+        # it from memory. Dropping the caches before each run instead would time the disk,
+        # which the whole machine shares, and slow every other program on it for a while.
+        def settled(target):
+            remove(target)
+            os.sync()
+            with open(huge, "rb") as source:
+                while source.read(1 << 24):
+                    pass
+
+        times, unstable = steady_side_by_side(
+            (lambda: settled(output), lambda: run([self.velmark, "HUGE.LBX", "/raw"], folder)),
+            (lambda: settled(copy), lambda: run(["cp", huge, copy], folder)),
+            self.pairs)
+        velmark_time, copy_time, ratio = medians(times)
+        report(5, f"raw copy time, {entry_bytes / 2**30:.1f} GiB entry vs cp, warm cache",
+               f"{velmark_time:.2f} s vs {copy_time:.2f} s = {ratio:.2f}x ({pair_range(times)})", "target <= 1.20x",
+               ratio <= 1.2, unstable)
         remove(folder)
 
     def baseline_peak_kib(self):
@@ -402,13 +564,16 @@ class Bench:
         self.header()
         self.guarded(1, "velmark batch", self.batch)
         self.guarded(2, "seqconv vs wildmidi", self.converter)
+        self.guarded(1, "velmark batch memory", self.batch_memory)
         self.guarded(3, "music overhead, empty folder", lambda: self.music_overhead(3, 0))
-        self.guarded(3, "music overhead, full folder", lambda: self.music_overhead(3, FILLER_FILES))
+        self.guarded(3, "velmark, full folder", self.velmark_full_folder)
+        self.guarded(3, "music last in a batch", self.music_last)
         self.guarded(4, "seqconv, many notes", self.many_notes)
         self.guarded(5, "raw copy", self.raw_copy)
         self.guarded(6, "VOC split", self.sounds_split)
         self.guarded(7, "giant picture", self.giant_picture)
         self.guarded(8, "lbxtool", self.lbxtool_extract)
+        self.guarded(8, "lbxtool, full folder", self.lbxtool_full_folder)
         print(f"cores {os.cpu_count()}, load at the end {' '.join('%.2f' % v for v in os.getloadavg())}")
         return 1 if self.failures else 0
 
@@ -424,10 +589,10 @@ def main():
     bench = Bench(arguments.build, arguments.corpus, fresh_folder(arguments.work), arguments.pairs)
     if arguments.only:
         bench.header()
-        steps = {1: bench.batch, 2: bench.converter,
-                 3: lambda: (bench.music_overhead(3, 0), bench.music_overhead(3, FILLER_FILES)),
+        steps = {1: lambda: (bench.batch(), bench.batch_memory()), 2: bench.converter,
+                 3: lambda: (bench.music_overhead(3, 0), bench.velmark_full_folder(), bench.music_last()),
                  4: bench.many_notes, 5: bench.raw_copy, 6: bench.sounds_split, 7: bench.giant_picture,
-                 8: bench.lbxtool_extract}
+                 8: lambda: (bench.lbxtool_extract(), bench.lbxtool_full_folder())}
         for number in arguments.only:
             bench.guarded(number, f"figure {number}", steps[number])
         status = 1 if bench.failures else 0
