@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Measures velmark, seqconv and lbxtool against their floors and peers over a game-sized
-# corpus and prints one line per figure, each with its target and PASS or MISS.
+# corpus and prints one line per figure, each with its target and PASS or MISS, or UNSTABLE
+# when its pairs still disagree by more than 2x after more of them (a loaded machine). The
+# raw copy runs on a warm page cache for both sides: dropping the caches would time the disk
+# that the whole machine shares (see bench/bench.py).
 # Installs what it needs, builds a Release build in build-bench, writes the corpus there
 # once (kept until its generator or the writer library changes) and takes a few minutes.
 # Arguments go to bench/bench.py (for example --pairs 3, or --only 5 for one figure).
