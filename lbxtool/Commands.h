@@ -21,6 +21,7 @@ class EUsageError : public std::runtime_error {
 // Each takes the arguments behind the command's name and returns the exit status.
 int RunList(const std::vector<std::string>& Args);
 int RunExtract(const std::vector<std::string>& Args);
+int RunGallery(const std::vector<std::string>& Args);
 
 // Prints Usage (for --help) or the version (for --version) on standard output
 // and returns true when Args asks for either before any "--".

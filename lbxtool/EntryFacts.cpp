@@ -45,14 +45,14 @@ void DescribeSound(const TLBXFileContents& entry, TEntryFacts& facts) {
 
 }  // namespace
 
-TEntryFacts DescribeEntry(const TLBXFileContents& Entry, std::int32_t Index) {
+TEntryFacts DescribeEntry(const TLBXFileContents& Entry, std::int32_t Index, const TPlanOptions& Options) {
   TEntryFacts facts;
   facts.Index = Index;
   facts.Offset = Entry.Offset;
   facts.Size = Entry.Size;
   facts.Tag = ExtractFileExt(Entry.FileName);
   // The files velmark writes, known up to a damaged header: nothing for an entry of no bytes.
-  const TOutputPlan plan = PlanOutputs(Entry);
+  const TOutputPlan plan = PlanOutputs(Entry, Options);
   facts.Kind = ListedKindName(plan.Kind);
   facts.Outputs = plan.Names();
   facts.Error = plan.Error;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "archive/EntryPlan.h"
+
 class TLBXFileContents;
 
 struct TPictureFacts {
@@ -41,4 +43,5 @@ struct TEntryFacts {
 
 // Reads the entry's headers (never its whole content twice) to tell its facts.
 // A damaged entry gets its Error set, with the outputs known up to the fault.
-TEntryFacts DescribeEntry(const TLBXFileContents& Entry, std::int32_t Index);
+// The outputs are those extract writes with Options.
+TEntryFacts DescribeEntry(const TLBXFileContents& Entry, std::int32_t Index, const TPlanOptions& Options = {});

@@ -12,7 +12,7 @@
 namespace {
 
 const std::string ListUsage =
-    "usage: lbxtool list ARCHIVE... [--json] [--raw]\n"
+    "usage: lbxtool list ARCHIVE... [--json] [--raw] [--png] [--gif] [--sheet] [--audio]\n"
     "\n"
     "Shows every entry of each archive: its index, offset, size and kind, the files\n"
     "velmark writes of it (names without a folder), and what it holds: a picture's\n"
@@ -20,6 +20,8 @@ const std::string ListUsage =
     "\n"
     "  --json   one JSON document with the same facts (fields described in the README)\n"
     "  --raw    every entry as unrecognised data, as velmark /raw and extract --raw see it\n"
+    "  --png, --gif, --sheet, --audio\n"
+    "           the files extract writes with these options\n"
     "  --help, --version\n"
     "\n"
     "Exit status: 0 listed, 1 an archive could not be read, 2 usage error.\n";
@@ -28,6 +30,7 @@ struct TListOptions {
   std::vector<std::string> Archives;
   bool Json = false;
   bool Raw = false;
+  TPlanOptions Plan;  // the extract options the listed files follow
 };
 
 TListOptions ParseListArgs(const std::vector<std::string>& args) {
@@ -40,6 +43,10 @@ TListOptions ParseListArgs(const std::vector<std::string>& args) {
       options.Json = true;
     } else if (!optionsEnd && arg == "--raw") {
       options.Raw = true;
+    } else if (!optionsEnd && arg == "--png") {
+      options.Plan.Images = TFileFormat::Png;
+    } else if (!optionsEnd && (arg == "--gif" || arg == "--sheet" || arg == "--audio")) {
+      (arg == "--gif" ? options.Plan.Gif : arg == "--sheet" ? options.Plan.Sheet : options.Plan.Audio) = true;
     } else if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
       throw EUsageError("unknown option " + arg);
     } else {
@@ -135,7 +142,7 @@ int RunList(const std::vector<std::string>& Args) {
     try {
       TLBXFile archive(archiveName);
       archive.ReadDirectory(!options.Raw);
-      for (std::int32_t i = 0; i < archive.Count(); ++i) entries.push_back(DescribeEntry(*archive.Items(i), i));
+      for (std::int32_t i = 0; i < archive.Count(); ++i) entries.push_back(DescribeEntry(*archive.Items(i), i, options.Plan));
     } catch (const std::exception& failure) {
       std::fprintf(stderr, "lbxtool list: %s: %s\n", archiveName.c_str(), failure.what());
       status = ExitFailure;

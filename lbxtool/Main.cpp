@@ -4,6 +4,7 @@
 //   lbxtool list ARCHIVE... [--json] [--raw]
 //   lbxtool extract ARCHIVE... [-o DIR] [--raw] [--png] [-j N] [--keep-going]
 //   lbxtool pack DIR [-o ARCHIVE] [--reencode]
+//   lbxtool gallery ARCHIVE... -o DIR [-j N] [--frame-ms N] [--soundfont FILE]
 //
 // Exit status: 0 done, 1 something failed, 2 the command line was wrong.
 #include <cstdio>
@@ -27,6 +28,7 @@ const TCommand Commands[] = {
     {"list", RunList, "show what each entry of the archives holds and the files it becomes"},
     {"extract", RunExtract, "write every entry's files, converted as velmark does"},
     {"pack", RunPack, "build an archive back from a folder that extract wrote, edits included"},
+    {"gallery", RunGallery, "extract archives with GIF, sprite sheets and audio, and one page that shows them"},
 };
 
 std::string Usage() {

@@ -14,3 +14,5 @@ void WritePictureGif(TSink&, std::span<const std::uint8_t>, const std::string& N
 void RenderSongAudio(TSink&, std::span<const std::uint8_t>, const std::string&, const std::string& Name) {
   throw Exception("Cannot render " + Name + " as audio: this lbxtool was built without a synthesizer");
 }
+
+void CheckSoundFont(const std::string&) {}

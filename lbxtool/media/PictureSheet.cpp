@@ -19,18 +19,21 @@ TSheetGrid PlanSheetGrid(unsigned FrameWidth, unsigned FrameHeight, unsigned Fra
   return grid;
 }
 
+void CheckSheetSize(unsigned FrameWidth, unsigned FrameHeight, unsigned Frames, const std::string& Name) {
+  if (Frames == 0 || FrameWidth == 0 || FrameHeight == 0)
+    throw Exception("Cannot make a sprite sheet of " + Name + ": the picture has no frames or no pixels");
+  const TSheetGrid grid = PlanSheetGrid(FrameWidth, FrameHeight, Frames);
+  if (static_cast<std::uint64_t>(grid.Width) * grid.Rows * FrameHeight > MaxSheetPixels)
+    throw Exception("Cannot make a sprite sheet of " + Name + ": " + std::to_string(Frames) + " frames of " +
+                    std::to_string(FrameWidth) + " x " + std::to_string(FrameHeight) +
+                    " pixels are more than a sheet of " + std::to_string(MaxSheetPixels) + " pixels holds");
+}
+
 void WritePictureSheet(TSink& Png, TSink& Json, std::span<const std::uint8_t> Bytes, const std::string& Name,
                        const TSheetNames& Names, unsigned FrameMs) {
   const TPicture picture = DecodePicture(Bytes);
-  if (picture.FrameCount == 0 || picture.Width == 0 || picture.Height == 0)
-    throw Exception("Cannot make a sprite sheet of " + Name + ": the picture has no frames or no pixels");
+  CheckSheetSize(picture.Width, picture.Height, picture.FrameCount, Name);
   const TSheetGrid grid = PlanSheetGrid(picture.Width, picture.Height, picture.FrameCount);
-  const std::uint64_t rowHeight = picture.Height;
-  if (static_cast<std::uint64_t>(grid.Columns) * picture.Width * grid.Rows * rowHeight > MaxSheetPixels ||
-      grid.Height / grid.Rows != picture.Height)
-    throw Exception("Cannot make a sprite sheet of " + Name + ": " + std::to_string(picture.FrameCount) +
-                    " frames of " + std::to_string(picture.Width) + " x " + std::to_string(picture.Height) +
-                    " pixels are more than a sheet of " + std::to_string(MaxSheetPixels) + " pixels holds");
   TPictureCanvas::CheckSize(picture.Width, picture.Height);
   const TColorTable colors = picture.DrawnColors();
 

@@ -36,6 +36,10 @@ struct TSheetGrid {
 // The grid for Frames frames of FrameWidth x FrameHeight pixels.
 TSheetGrid PlanSheetGrid(unsigned FrameWidth, unsigned FrameHeight, unsigned Frames);
 
+// Refuses (Exception naming Name) a sheet of no frames or pixels, or one over
+// MaxSheetPixels; WritePictureSheet asks this first.
+void CheckSheetSize(unsigned FrameWidth, unsigned FrameHeight, unsigned Frames, const std::string& Name);
+
 struct TSheetNames {
   std::string Image;      // the sheet's file name as the JSON names it ("PICTURES_000.png")
   std::string FrameStem;  // frame i is called FrameStem, "_", i in three digits or more

@@ -3,7 +3,9 @@
 #include <fluidsynth.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -131,31 +133,35 @@ void FixSerialNumbers(std::vector<std::uint8_t>& ogg) {
   throw Exception(message);
 }
 
+}  // namespace
+
+bool SongAudioAvailable() { return true; }
+
 // A SoundFont 2 file starts "RIFF", u32 size, "sfbk". Anything else is refused
 // here, before the synthesizer's loaders complain about it on their own.
-void CheckSoundFont(const std::string& font, const std::string& name) {
+void CheckSoundFont(const std::string& SoundFont) {
   std::array<char, 12> head{};
   std::string fault;
   try {
-    TFileStream file(font, TFileMode::OpenRead);
+    TFileStream file(SoundFont, TFileMode::OpenRead);
     if (file.Read(head.data(), head.size()) != head.size() || std::memcmp(head.data(), "RIFF", 4) != 0 ||
         std::memcmp(head.data() + 8, "sfbk", 4) != 0)
       fault = "not a SoundFont 2 file";
   } catch (const std::exception& unread) {
     fault = unread.what();
   }
-  if (!fault.empty()) Fail(name, "cannot load the sound font \"" + font + "\": " + fault);
+  if (!fault.empty()) throw Exception("the sound font \"" + SoundFont + "\" cannot be loaded: " + fault);
 }
-
-}  // namespace
-
-bool SongAudioAvailable() { return true; }
 
 void RenderSongAudio(TSink& Sink, std::span<const std::uint8_t> Midi, const std::string& SoundFont,
                      const std::string& Name) {
   QuietLibrary();
   lastSynthError.clear();
-  CheckSoundFont(SoundFont, Name);
+  try {
+    CheckSoundFont(SoundFont);
+  } catch (const std::exception& unusable) {
+    Fail(Name, unusable.what());
+  }
   std::unique_ptr<fluid_settings_t, TSettingsFree> settings;
   std::unique_ptr<fluid_synth_t, TSynthFree> synth;
   {
@@ -169,7 +175,7 @@ void RenderSongAudio(TSink& Sink, std::span<const std::uint8_t> Midi, const std:
     synth.reset(new_fluid_synth(settings.get()));
     if (!synth) Fail(Name, "the synthesizer cannot start");
     if (fluid_synth_sfload(synth.get(), SoundFont.c_str(), 1) == FLUID_FAILED)
-      Fail(Name, "cannot load the sound font \"" + SoundFont + "\"");
+      Fail(Name, "the sound font \"" + SoundFont + "\" cannot be loaded");
   }
   std::unique_ptr<fluid_player_t, TPlayerFree> player(new_fluid_player(synth.get()));
   if (!player) Fail(Name, "the MIDI player cannot start");
@@ -188,19 +194,28 @@ void RenderSongAudio(TSink& Sink, std::span<const std::uint8_t> Midi, const std:
   if (!output) Fail(Name, std::string("the Ogg Vorbis encoder cannot start: ") + sf_strerror(nullptr));
 
   constexpr int Block = 4096;
+  constexpr float SilentPeak = 1.0f / 32768;  // below the last bit of 16-bit audio
   std::vector<float> left(Block), right(Block), frames(2 * Block);
   std::uint64_t rendered = 0, releasing = 0;
   const std::uint64_t longest = std::uint64_t{MaxSongSeconds} * SongSampleRate;
   const std::uint64_t longestRelease = std::uint64_t{MaxReleaseSeconds} * SongSampleRate;
   for (;;) {
-    const bool playing = fluid_player_get_status(player.get()) == FLUID_PLAYER_PLAYING;
+    // The player goes on a while after the song's last event; the song is over
+    // from its last tick on.
+    const int total = fluid_player_get_total_ticks(player.get());
+    const bool playing = fluid_player_get_status(player.get()) == FLUID_PLAYER_PLAYING &&
+                         (total <= 0 || fluid_player_get_current_tick(player.get()) < total);
     if (!playing && (fluid_synth_get_active_voice_count(synth.get()) == 0 || releasing >= longestRelease)) break;
     if (fluid_synth_write_float(synth.get(), Block, left.data(), 0, 1, right.data(), 0, 1) != FLUID_OK)
       Fail(Name, "the synthesizer failed");
+    float peak = 0;
     for (int i = 0; i < Block; ++i) {
       frames[2 * i] = left[i];
       frames[2 * i + 1] = right[i];
+      peak = std::max({peak, std::abs(left[i]), std::abs(right[i])});
     }
+    // After the song, a block below hearing ends the release, voices or not.
+    if (!playing && rendered > 0 && peak < SilentPeak) break;
     if (sf_writef_float(output.get(), frames.data(), Block) != Block)
       Fail(Name, std::string("the Ogg Vorbis encoder failed: ") + sf_strerror(output.get()));
     rendered += Block;

@@ -23,6 +23,9 @@ constexpr unsigned MaxSongSeconds = 30 * 60;
 // Whether this build has the synthesizer; without it RenderSongAudio refuses.
 bool SongAudioAvailable();
 
+// Refuses (Exception) a sound font that is missing or not a SoundFont 2 file.
+void CheckSoundFont(const std::string& SoundFont);
+
 // Renders Midi (a whole Standard MIDI file) to Sink. A sound font that cannot be
 // loaded, a MIDI file the player refuses, or a song over MaxSongSeconds raises
 // Exception naming Name; nothing reaches Sink then.

@@ -65,7 +65,7 @@ std::string SoxInfo(const std::string& file, const std::string& what) {
 
 TEST(SongAudio, LastsAsLongAsTheSongAndTheReleaseOfItsLastNotes) {
   TempDir dir;
-  // Four half-second notes on a piano: two seconds of song.
+  // Four notes of a quarter second on a piano: one second of song.
   TOutputFile ogg(dir / "tune.ogg");
   RenderSongAudio(ogg.Sink(), Tune({60, 64, 67, 72}, 240, 0), DefaultSoundFont, "TUNE_000");
   ogg.Close();
@@ -74,8 +74,8 @@ TEST(SongAudio, LastsAsLongAsTheSongAndTheReleaseOfItsLastNotes) {
   EXPECT_EQ(SoxInfo(dir / "tune.ogg", "-c"), "2\n");
   const auto stat = SoxStat(dir / "tune.ogg");
   const double length = std::stod(stat.at("Length (seconds)"));
-  EXPECT_GT(length, 2.0);
-  EXPECT_LT(length, 2.0 + MaxReleaseSeconds);
+  EXPECT_GT(length, 1.0);
+  EXPECT_LT(length, 1.0 + MaxReleaseSeconds);
   EXPECT_GT(std::stod(stat.at("Maximum amplitude")), 0.02);
 
   // The end is the release dying away, not a cut.
@@ -121,8 +121,8 @@ TEST(SongAudio, RefusalsNameTheSongAndWhatIsWrongAndWriteNothing) {
     std::string font;
     std::string says;
   } cases[] = {
-      {Tune({60}, 240, 0), dir / "missing.sf2", "cannot load the sound font \"" + dir / "missing.sf2" + "\""},
-      {Tune({60}, 240, 0), dir / "empty.sf2", "cannot load the sound font"},
+      {Tune({60}, 240, 0), dir / "missing.sf2", "the sound font \"" + dir / "missing.sf2" + "\" cannot be loaded"},
+      {Tune({60}, 240, 0), dir / "empty.sf2", "cannot be loaded: not a SoundFont 2 file"},
       {testkit::FromText("FORM not a MIDI file"), DefaultSoundFont, "not a Standard MIDI file"},
       {Bytes{'M', 'T', 'h', 'd'}, DefaultSoundFont, "not a Standard MIDI file"},
   };

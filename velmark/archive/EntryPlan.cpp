@@ -25,6 +25,12 @@ void PlanPicture(const TLBXFileContents& entry, const std::string& name, TOutput
   const TFileFormat format = plan.Options.Images;
   for (unsigned i = 0; i < picture.FrameCount; ++i)
     plan.Files.push_back({PieceFileName(name, i, FrameDigits, ImageExtension(format)), format, TFileRole::Frame, i});
+  if (picture.FrameCount == 0 || picture.Width == 0 || picture.Height == 0) return;
+  if (plan.Options.Gif) plan.Files.push_back({ChangeFileExt(name, ".gif"), TFileFormat::Gif, TFileRole::Whole, 0});
+  if (plan.Options.Sheet) {
+    plan.Files.push_back({ChangeFileExt(name, ".png"), TFileFormat::SheetPng, TFileRole::Whole, 0});
+    plan.Files.push_back({ChangeFileExt(name, ".json"), TFileFormat::SheetJson, TFileRole::Whole, 0});
+  }
 }
 
 void PlanTerrain(const TLBXFileContents& entry, const std::string& name, TOutputPlan& plan) {
@@ -91,6 +97,7 @@ TOutputPlan PlanOutputs(const TLBXFileContents& Entry, const TPlanOptions& Optio
         break;
       case TEntryKind::Song:
         plan.Files.push_back({ChangeFileExt(name, ".mid"), TFileFormat::Midi, TFileRole::Whole, 0});
+        if (Options.Audio) plan.Files.push_back({ChangeFileExt(name, ".ogg"), TFileFormat::Ogg, TFileRole::Whole, 0});
         break;
       case TEntryKind::Table:
         plan.Files.push_back({name, TFileFormat::Listing, TFileRole::Whole, 0});
@@ -109,6 +116,16 @@ TOutputPlan PlanOutputs(const TLBXFileContents& Entry, const TPlanOptions& Optio
     plan.Error = fault.what();
   }
   return plan;
+}
+
+bool IsViewFormat(TFileFormat Format) {
+  return Format == TFileFormat::Gif || Format == TFileFormat::SheetPng || Format == TFileFormat::SheetJson ||
+         Format == TFileFormat::Ogg;
+}
+
+TOutputPlan WithoutViews(TOutputPlan Plan) {
+  std::erase_if(Plan.Files, [](const TPlannedFile& file) { return IsViewFormat(file.Format); });
+  return Plan;
 }
 
 namespace {
@@ -164,14 +181,34 @@ std::uint64_t PngFileBound(std::uint64_t width, std::uint64_t height) {
   return fixed + raw + raw / 256 + 2048;
 }
 
-const char* FormatWord(TFileFormat format) { return format == TFileFormat::Png ? "PNG" : "BMP"; }
+// A GIF frame at most: its control and image headers, and a 12-bit code for
+// every pixel, in sub-blocks of 255 bytes behind a length byte.
+std::uint64_t GifFrameBound(std::uint64_t width, std::uint64_t height) {
+  const std::uint64_t codes = (width * height * 3 + 1) / 2 + 2;
+  return 8 + 10 + 1 + codes + codes / 255 + 2;
+}
+
+const char* FormatWord(TFileFormat format) {
+  switch (format) {
+    case TFileFormat::Png: return "PNG";
+    case TFileFormat::Gif: return "GIF";
+    case TFileFormat::SheetPng: return "sprite sheet";
+    default: return "BMP";
+  }
+}
 
 }  // namespace
 
 std::uint64_t PictureOutputBound(TFileFormat Format, const TPicture& Picture) {
-  const std::uint64_t frame =
-      Format == TFileFormat::Png ? PngFileBound(Picture.Width, Picture.Height) : BmpFileSize(Picture.Width, Picture.Height);
-  return frame * Picture.FrameCount;
+  const std::uint64_t frames = Picture.FrameCount;
+  switch (Format) {
+    case TFileFormat::Png: return PngFileBound(Picture.Width, Picture.Height) * frames;
+    // The screen header, 256 colours and the loop extension, then the frames.
+    case TFileFormat::Gif: return 13 + 768 + 19 + 1 + GifFrameBound(Picture.Width, Picture.Height) * frames;
+    // A grid's last row may be short: at most twice as many cells as frames.
+    case TFileFormat::SheetPng: return PngFileBound(Picture.Width, Picture.Height) * 2 * frames;
+    default: return BmpFileSize(Picture.Width, Picture.Height) * frames;
+  }
 }
 
 void CheckPictureOutputBudget(const TLBXFileContents& Entry, const TPicture& Picture, TFileFormat Format) {

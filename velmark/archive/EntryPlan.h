@@ -37,6 +37,11 @@ enum class TFileFormat {
   Wav,      // a sound block's samples behind a WAV header
   Text,     // a text block's bytes
   Midi,     // a song converted by the converter program
+  // Views, for looking at and listening to; nothing reads them back (lbxtool only):
+  Gif,        // all the frames of a picture as one animated GIF
+  SheetPng,   // all the frames of a picture in a grid, one PNG
+  SheetJson,  // the frame rectangles of that sheet
+  Ogg,        // a converted song rendered as Ogg Vorbis audio
 };
 
 // What part of the entry a file shows.
@@ -59,6 +64,9 @@ struct TPlannedFile {
 struct TPlanOptions {
   bool Raw = false;                       // every entry copied unchanged, recognising nothing
   TFileFormat Images = TFileFormat::Bmp;  // picture frames, terrain tiles and sheet: Bmp or Png
+  bool Gif = false;                       // a picture's GIF, after its frames
+  bool Sheet = false;                     // a picture's sprite sheet and its JSON, after those
+  bool Audio = false;                     // a song's audio, after its MIDI file
 };
 
 struct TOutputPlan {
@@ -81,6 +89,12 @@ bool IsExemptMusic(const std::string& FileNamePart);
 // The files the entry becomes. Only headers are read (a picture's, the VOC
 // block headers); a fault in them is kept in Error, never raised.
 TOutputPlan PlanOutputs(const TLBXFileContents& Entry, const TPlanOptions& Options = {});
+
+// Whether files of the format are views (GIF, sprite sheet, audio), which the
+// manifest leaves out and pack never reads.
+bool IsViewFormat(TFileFormat Format);
+// The plan without its view files: what the manifest records.
+TOutputPlan WithoutViews(TOutputPlan Plan);
 
 // The words for kinds and formats, as the manifest and the listing use them:
 // "empty", "data", "picture", "terrain", "table", "sound", "song", "song-xmi".
