@@ -499,20 +499,22 @@ class Bench:
         remove(output)
 
         # The page cache is in the same state before either side: both run on a warm cache.
-        # The last run's output is removed and everything written is flushed (so neither
-        # side pays for the other's write-back), and the archive is read once, so both read
-        # it from memory. Dropping the caches before each run instead would time the disk,
-        # which the whole machine shares, and slow every other program on it for a while.
-        def settled(target):
-            remove(target)
+        # Both sides' last outputs are removed (so each writes into as much free memory as
+        # the other) and everything written is flushed (so neither pays for the other's
+        # write-back), and the archive is read once, so both read it from memory. Dropping
+        # the caches before each run instead would time the disk, which the whole machine
+        # shares, and slow every other program on it for a while.
+        def settled():
+            remove(output)
+            remove(copy)
             os.sync()
             with open(huge, "rb") as source:
                 while source.read(1 << 24):
                     pass
 
         times, unstable = steady_side_by_side(
-            (lambda: settled(output), lambda: run([self.velmark, "HUGE.LBX", "/raw"], folder)),
-            (lambda: settled(copy), lambda: run(["cp", huge, copy], folder)),
+            (settled, lambda: run([self.velmark, "HUGE.LBX", "/raw"], folder)),
+            (settled, lambda: run(["cp", huge, copy], folder)),
             self.pairs)
         velmark_time, copy_time, ratio = medians(times)
         report(5, f"raw copy time, {entry_bytes / 2**30:.1f} GiB entry vs cp, warm cache",
