@@ -435,7 +435,7 @@ TEST(LbxtoolCommandLine, UsageErrorsExitWithTwoAndHelpAndVersionWorkOnEveryComma
       {{"extract", "A.LBX", "-j", "0"}, 2, ""},
       {{"extract", "A.LBX", "-j", "many"}, 2, ""},
       {{"extract", "A.LBX", "-o"}, 2, ""},
-      {{"list", "A.LBX", "--png"}, 2, ""},
+      {{"list", "A.LBX", "--jpeg"}, 2, ""},
       {{"--help"}, 0, "usage: lbxtool COMMAND"},
       {{"--version"}, 0, "lbxtool "},
       {{"list", "--help"}, 0, "usage: lbxtool list"},
