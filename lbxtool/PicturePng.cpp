@@ -1,6 +1,5 @@
 #include "PicturePng.h"
 
-#include <array>
 #include <algorithm>
 #include <vector>
 
@@ -9,53 +8,18 @@
 #include "format/Palette.h"
 #include "format/Picture.h"
 #include "format/Png.h"
-
-namespace {
-
-// Which codes the frames draw and whether any frame leaves background.
-struct TCodeUse {
-  std::array<bool, 256> Drawn{};
-  bool Background = false;
-};
-
-TCodeUse SurveyFrames(const TPicture& picture, std::span<const std::uint8_t> bytes, const std::string& name) {
-  TCodeUse use;
-  TPictureCanvas canvas(picture.Width, picture.Height);
-  for (unsigned i = 0; i < picture.FrameCount; ++i) {
-    DrawPictureFrame(canvas, picture, PictureFrame(picture, bytes, i, name), i);
-    for (unsigned y = 0; y < picture.Height; ++y) {
-      const std::span<const std::uint8_t> codes = canvas.CodeRow(y), drawn = canvas.DrawnRow(y);
-      for (std::size_t x = 0; x < codes.size(); ++x) {
-        if (drawn[x])
-          use.Drawn[codes[x]] = true;
-        else
-          use.Background = true;
-      }
-    }
-  }
-  return use;
-}
-
-// The lowest code no frame draws, or -1 when they draw every one.
-int LowestUnusedCode(const TCodeUse& use) {
-  for (int code = 0; code < 256; ++code)
-    if (!use.Drawn[code]) return code;
-  return -1;
-}
-
-}  // namespace
+#include "media/PictureColors.h"
 
 void SavePictureAsPng(const TLBXFileContents& Entry, const TOutputPlan& Plan, const std::string& Folder) {
   const std::span<const std::uint8_t> bytes = Entry.BytesOnward();
   const TPicture picture = DecodePicture(bytes);
   TPictureCanvas::CheckSize(picture.Width, picture.Height);
   CheckPictureOutputBudget(Entry, picture, TFileFormat::Png);
-  const TColorTable drawnColors = picture.DrawnColors();
-
   // First the frames are only looked at, to choose the transparent code.
-  const TCodeUse use = SurveyFrames(picture, bytes, Entry.FileName);
-  const int transparent = use.Background ? LowestUnusedCode(use) : -1;
-  const bool rgba = use.Background && transparent < 0;
+  const TPictureColors colors = PlanPictureColors(picture, bytes, Entry.FileName);
+  const TColorTable& drawnColors = colors.Drawn;
+  const int transparent = colors.TransparentCode;
+  const bool rgba = colors.NoFreeCode();
 
   TColorTable palette = drawnColors;
   std::vector<std::uint8_t> alpha;

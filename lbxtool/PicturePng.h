@@ -3,8 +3,9 @@
 // reset transparent.
 //
 // The frames are 8-bit indexed with the picture's colours. The transparent
-// pixels take a code that no frame of the picture draws (the lowest such code),
-// whose palette entry is the magenta of the BMP background with alpha 0. A
+// pixels take the code media/PictureColors.h chooses for every format (the
+// lowest that no frame of the picture draws), whose palette entry is the
+// magenta of the BMP background with alpha 0. A
 // picture whose frames draw all 256 codes and leave some background is written
 // as 8-bit RGBA instead, every frame of it. A picture that leaves no background
 // anywhere has no transparency at all.
