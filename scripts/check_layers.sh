@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Checks that includes run from higher layers to lower ones only, and that the
-# format library includes no operating-system, font-engine or platform-backend header.
-# Layers, bottom-up: platform, format, archive, programs (driver, lbxtool).
+# What the build cannot see of the layers (platform, format, archive, programs).
+# An include that runs upwards does not compile: each layer's target exports only
+# its own include root (see "How the code is laid out" in the README). What is
+# left to check here:
+#   - a relative include ("../"), which reaches any folder whatever the roots;
+#   - the format library including an operating-system or font-engine header,
+#     or a platform backend's header, which its roots would let through.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 status=0
@@ -13,12 +17,11 @@ check() {  # folder, pattern of includes it must not have, what that means
   [ -z "$hits" ] || complain "$3:"$'\n'"$hits"
 }
 
-check velmark/platform '#include "(format|archive|driver)/' "the platform layer includes a higher layer"
-check velmark/format '#include "(archive|driver)/' "the format library includes a higher layer"
-check velmark/archive '#include "driver/' "the archive model includes the program"
+for folder in velmark lbxtool seqconv; do
+  check "$folder" '#include "[^"]*\.\./' "an include in $folder reaches past the include roots with ../"
+done
 check velmark/format '#include <(windows\.h|unistd\.h|fcntl\.h|sys/[^>]*|ft2build\.h|fontconfig/[^>]*|dirent\.h|spawn\.h|signal\.h)>' \
   "the format library includes an operating-system header"
 check velmark/format '#include "platform/(posix|win32)/' "the format library includes a platform backend"
-check seqconv '#include "(platform|format|archive|driver)/' "seqconv includes velmark code"
-[ $status -eq 0 ] && echo "layers: every include runs downwards"
+[ $status -eq 0 ] && echo "layers: no relative include, no operating-system header in the format library"
 exit $status
