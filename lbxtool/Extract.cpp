@@ -18,6 +18,7 @@
 
 #include "Commands.h"
 #include "ManifestDescribe.h"
+#include "OutputFolders.h"
 #include "MediaExport.h"
 #include "PicturePng.h"
 #include "Progress.h"
@@ -31,7 +32,7 @@
 namespace {
 
 const std::string ExtractUsage =
-    "usage: lbxtool extract ARCHIVE... [-o DIR] [--raw] [--png] [-j N] [--keep-going]\n"
+    "usage: lbxtool extract ARCHIVE... [-o DIR [--per-archive]] [--raw] [--png] [-j N] [--keep-going]\n"
     "                      [--gif] [--sheet] [--frame-ms N] [--audio] [--soundfont FILE]\n"
     "\n"
     "Writes every entry of each archive to files of its own, converted as velmark\n"
@@ -42,7 +43,8 @@ const std::string ExtractUsage =
     "  --png              pictures as indexed PNG frames, the background transparent;\n"
     "                     terrain tiles and sheet as PNG\n"
     "  -j, --jobs N       convert on N threads (default: every core)\n"
-    "  --keep-going       report a failed entry and go on with the rest\n" +
+    "  --keep-going       report a failed entry and go on with the rest\n"
+    "  --per-archive      with -o: each archive into a folder of its own there, named after it\n" +
     MediaUsage +
     "  --help, --version\n"
     "\n"
@@ -54,6 +56,7 @@ struct TExtractOptions {
   bool Raw = false;
   bool Png = false;
   bool KeepGoing = false;
+  bool PerArchive = false;  // a folder for each archive under OutputFolder
   unsigned Jobs = 1;
   TMediaOptions Media;  // the views: GIF, sprite sheet, audio
 };
@@ -83,6 +86,8 @@ TExtractOptions ParseExtractArgs(const std::vector<std::string>& args) {
       options.Png = true;
     } else if (arg == "--keep-going") {
       options.KeepGoing = true;
+    } else if (arg == "--per-archive") {
+      options.PerArchive = true;
     } else if (TakeValue(args, i, "-o", "--output", value)) {
       if (value.empty()) throw EUsageError("-o needs a folder");
       options.OutputFolder = value;
@@ -95,12 +100,6 @@ TExtractOptions ParseExtractArgs(const std::vector<std::string>& args) {
   }
   if (options.Archives.empty()) throw EUsageError("no archive named");
   return options;
-}
-
-// The folder with a separator behind it, so that a file name can follow.
-std::string FolderPrefix(const std::string& folder) {
-  if (folder.empty() || ExtractFileName(folder).empty()) return folder;
-  return folder + "/";
 }
 
 // What every worker shares while one archive is extracted.
@@ -151,12 +150,10 @@ void ReportFailure(TRun& run, const std::string& archiveName, const std::string&
   run.Progress.Report("lbxtool extract: " + archiveName + ": " + what + ": " + message);
 }
 
-void ExtractArchive(const std::string& archiveName, TRun& run) {
+void ExtractArchive(const std::string& archiveName, const std::string& folder, TRun& run) {
   const TExtractOptions& options = run.Options;
   TLBXFile archive(archiveName);
   archive.ReadDirectory(!options.Raw);
-  const std::string folder =
-      options.OutputFolder.empty() ? ExtractFilePath(archiveName) : FolderPrefix(options.OutputFolder);
   TPlanOptions plan;
   plan.Raw = options.Raw;
   plan.Images = options.Png ? TFileFormat::Png : TFileFormat::Bmp;
@@ -223,11 +220,16 @@ int RunExtract(const std::vector<std::string>& Args) {
   const TExtractOptions options = ParseExtractArgs(Args);
   CheckMediaOptions(options.Media);
 
-  if (!options.OutputFolder.empty()) {
+  if (options.PerArchive && options.OutputFolder.empty()) throw EUsageError("--per-archive needs -o");
+  const std::vector<std::string> folders = ArchiveFolders(options.Archives, options.OutputFolder, options.PerArchive);
+  std::vector<std::string> made{options.OutputFolder};
+  if (options.PerArchive) made.insert(made.end(), folders.begin(), folders.end());
+  for (const std::string& folder : made) {
+    if (folder.empty()) continue;
     std::error_code error;
-    std::filesystem::create_directories(options.OutputFolder, error);
-    if (error || !std::filesystem::is_directory(options.OutputFolder)) {
-      std::fprintf(stderr, "lbxtool extract: cannot make the folder \"%s\". %s\n", options.OutputFolder.c_str(),
+    std::filesystem::create_directories(folder, error);
+    if (error || !std::filesystem::is_directory(folder)) {
+      std::fprintf(stderr, "lbxtool extract: cannot make the folder \"%s\". %s\n", folder.c_str(),
                    error ? error.message().c_str() : "A file of that name is in the way");
       return ExitFailure;
     }
@@ -236,9 +238,10 @@ int RunExtract(const std::vector<std::string>& Args) {
   TProgress progress(IsTerminal(TStdStream::Error));
   TRun run(options, progress);
   std::size_t unreadArchives = 0;
-  for (const std::string& archiveName : options.Archives) {
+  for (std::size_t i = 0; i < options.Archives.size(); ++i) {
+    const std::string& archiveName = options.Archives[i];
     try {
-      ExtractArchive(archiveName, run);
+      ExtractArchive(archiveName, folders[i], run);
     } catch (const std::exception& failure) {
       progress.Finish();
       ++unreadArchives;

@@ -471,3 +471,32 @@ TEST(LbxtoolExtract, ProgressShowsOnOneUpdatingLineOnlyOnATerminal) {
   EXPECT_EQ(shown.find('\n'), std::string::npos) << "the progress line is wiped, not left behind";
   EXPECT_EQ(OutputFiles(out.Path()).size(), 30u);
 }
+
+TEST(LbxtoolExtract, ArchivesOfOneNameUnderOneFolderAreRefusedBeforeAnythingIsWrittenOrGetAFolderEach) {
+  TempDir dir;
+  fs::create_directories(dir / "a");
+  fs::create_directories(dir / "b");
+  testkit::WriteBytes(dir / "a/FONTS.LBX", MakeLbx({FromText("first")}));
+  testkit::WriteBytes(dir / "b/fonts.lbx", MakeLbx({FromText("second")}));
+  testkit::WriteBytes(dir / "b/OTHER.LBX", MakeLbx({FromText("third")}));
+
+  RunResult run = RunLbxtool({"extract", "b/OTHER.LBX", "a/FONTS.LBX", "b/fonts.lbx", "-o", "out"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_NE(run.err.find("a/FONTS.LBX and b/fonts.lbx would write files of the same names into out/"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(dir / "out"));
+
+  run = RunLbxtool({"extract", "b/OTHER.LBX", "a/FONTS.LBX", "b/fonts.lbx", "-o", "out", "--per-archive"}, dir.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadBytes(dir / "out/FONTS/FONTS_000.zun"), FromText("first"));
+  EXPECT_EQ(ReadBytes(dir / "out/fonts-2/fonts_000.zun"), FromText("second"));
+  EXPECT_EQ(ReadBytes(dir / "out/OTHER/OTHER_000.zun"), FromText("third"));
+  EXPECT_EQ(ListFiles(dir / "out/fonts-2"), (std::vector<std::string>{"fonts.lbx.json", "fonts_000.zun"}));
+  // Each folder packs back into its own archive.
+  run = RunLbxtool({"pack", "out/fonts-2", "-o", "again.lbx"}, dir.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(ReadBytes(dir / "again.lbx"), ReadBytes(dir / "b/fonts.lbx"));
+
+  EXPECT_EQ(RunLbxtool({"extract", "a/FONTS.LBX", "--per-archive"}, dir.Path()).exitCode, 2);
+}
