@@ -4,6 +4,8 @@
 #include "PackArchive.h"
 
 #include <algorithm>
+#include <exception>
+#include <optional>
 #include <filesystem>
 #include <memory>
 
@@ -65,19 +67,21 @@ class TSourceArchive {
     if (!manifest.Source) return;
     const TManifestSource& source = *manifest.Source;
     std::vector<std::string> candidates;
-    if (!source.Relative.empty()) candidates.push_back(fs::path(source.Relative).is_absolute() ? source.Relative : folder + source.Relative);
+    if (!source.Relative.empty())
+      candidates.push_back(fs::path(source.Relative).is_absolute() ? source.Relative : folder + source.Relative);
     candidates.push_back(source.Path);
     for (const std::string& path : candidates) {
       std::error_code error;
       if (!fs::is_regular_file(path, error) || fs::file_size(path, error) != source.Size || error) continue;
-      if (FileChecksum(path) != source.Checksum) continue;
-      archive_ = std::make_unique<TLBXFile>(path);
-      archive_->ReadDirectory(false);
-      if (archive_->Count() != static_cast<std::int32_t>(manifest.Entries.size())) {
-        archive_.reset();
-        continue;
+      try {
+        if (FileChecksum(path) != source.Checksum) continue;
+        archive_ = std::make_unique<TLBXFile>(path);
+        archive_->ReadDirectory(false);
+        if (archive_->Count() == static_cast<std::int32_t>(manifest.Entries.size())) return;
+      } catch (const std::exception&) {
+        // Unreadable: as good as missing.
       }
-      return;
+      archive_.reset();
     }
   }
 
