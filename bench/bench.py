@@ -356,6 +356,34 @@ class Bench:
         report(8, f"manifests vs archives, songs aside ({manifests / 1e6:.2f} MB vs {archives / 1e6:.1f} MB)",
                f"{100 * share:.1f}%", "target < 5%", share < 0.05)
 
+    # 9: songs rendered as audio by lbxtool extract --audio (converting them first)
+    # against the fluidsynth command rendering the same MIDI files with the same sound
+    # font to the same format, one process per song.
+    def song_audio(self):
+        font = "/usr/share/sounds/sf2/TimGM6mb.sf2"
+        folder = self.folder("audio")
+        place(os.path.join(self.game, "MUSIC.LBX"), folder)
+        output = os.path.join(folder, "out")
+        command = [self.lbxtool, "extract", "MUSIC.LBX", "-o", output, "-j", "2", "--audio", "--soundfont", font]
+        run(command, folder)
+        midis = sorted(name for name in os.listdir(output) if name.endswith(".mid"))
+        peer = self.folder("audio-peer")
+        for name in midis:
+            place(os.path.join(output, name), peer)
+        song_list = write_list(os.path.join(self.work, "midis.txt"), midis)
+        fluidsynth = [self.spawn_each, song_list, "fluidsynth", "-ni", "-q", "-T", "oga", "-r", "44100",
+                      "-F", "{stem}.oga", font, "{}"]
+        times, unstable = steady_side_by_side(
+            (lambda: remove(output), lambda: run(command, folder)),
+            (lambda: clear_except(peer, set(midis)), lambda: run(fluidsynth, peer)),
+            self.pairs)
+        tool_time, peer_time, ratio = medians(times)
+        report(9, f"lbxtool extract --audio -j 2 vs fluidsynth -F per song ({len(midis)})",
+               f"{tool_time:.2f} s vs {peer_time:.2f} s = {ratio:.2f}x ({pair_range(times)})", "target <= 1.00x",
+               ratio <= 1.0, unstable)
+        remove(folder)
+        remove(peer)
+
     def song_folder(self, name, fillers):
         folder = self.folder(name)
         for song in self.songs:
@@ -576,6 +604,7 @@ class Bench:
         self.guarded(7, "giant picture", self.giant_picture)
         self.guarded(8, "lbxtool", self.lbxtool_extract)
         self.guarded(8, "lbxtool, full folder", self.lbxtool_full_folder)
+        self.guarded(9, "songs as audio", self.song_audio)
         print(f"cores {os.cpu_count()}, load at the end {' '.join('%.2f' % v for v in os.getloadavg())}")
         return 1 if self.failures else 0
 
@@ -586,7 +615,7 @@ def main():
     parser.add_argument("--corpus", required=True, help="folder written by make_corpus")
     parser.add_argument("--work", required=True, help="scratch folder, emptied first")
     parser.add_argument("--pairs", type=int, default=5, help="measured pairs per figure")
-    parser.add_argument("--only", type=int, action="append", help="run only these figures (1-8)")
+    parser.add_argument("--only", type=int, action="append", help="run only these figures (1-9)")
     arguments = parser.parse_args()
     bench = Bench(arguments.build, arguments.corpus, fresh_folder(arguments.work), arguments.pairs)
     if arguments.only:
@@ -594,7 +623,7 @@ def main():
         steps = {1: lambda: (bench.batch(), bench.batch_memory()), 2: bench.converter,
                  3: lambda: (bench.music_overhead(3, 0), bench.velmark_full_folder(), bench.music_last()),
                  4: bench.many_notes, 5: bench.raw_copy, 6: bench.sounds_split, 7: bench.giant_picture,
-                 8: lambda: (bench.lbxtool_extract(), bench.lbxtool_full_folder())}
+                 8: lambda: (bench.lbxtool_extract(), bench.lbxtool_full_folder()), 9: bench.song_audio}
         for number in arguments.only:
             bench.guarded(number, f"figure {number}", steps[number])
         status = 1 if bench.failures else 0

@@ -10,7 +10,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 # Beyond building and testing: the peers the figures compare with, and the memory meter.
-bash "$root/scripts/setup.sh" build wildmidi sox time python3
+bash "$root/scripts/setup.sh" build wildmidi sox time python3 fluidsynth timgm6mb-soundfont
 
 folder="$root/build-bench"
 mkdir -p "$folder"
