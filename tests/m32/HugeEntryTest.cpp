@@ -1,7 +1,9 @@
-// Entries of 1.5 GiB and of 3 GiB in sparse archives, copied raw by the 32-bit
-// build: offsets past 2^31 overflow a signed 32-bit number, and an entry held in
-// memory whole would not fit the 4 GiB address space, let alone twice. Marks at
-// the entry's first, middle and last bytes show each piece landed in its place.
+// An entry of 1.5 GiB in a sparse archive, copied raw by the 32-bit build: held
+// in memory whole it would crowd the 4 GiB address space. Marks at the entry's
+// first, middle and last bytes show each piece landed in its place. The archive
+// file may run on past 2 GiB behind its last entry (a 32-bit off_t could not
+// even open it); an offset past 2 GiB is refused by the archive model, with the
+// same message as on 64-bit systems.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -24,7 +26,21 @@ constexpr std::uint64_t kHeader = 16;  // one entry: the directory with two offs
 struct HugeEntryCase {
   const char* label;
   std::uint64_t size;
+  std::uint64_t fileSize;  // the archive file's, the entry's end or more
 };
+
+constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+
+// A sparse archive of one entry from offset 16 to 16 + size, the file fileSize bytes long.
+void WriteSparseArchive(const std::string& path, std::uint64_t size, std::uint64_t fileSize) {
+  testkit::LbxLayout layout;
+  layout.count = 1;
+  layout.offsets = {static_cast<std::uint32_t>(kHeader), static_cast<std::uint32_t>(kHeader + size)};
+  const Bytes header = testkit::MakeLbx(layout);
+  ASSERT_EQ(header.size(), kHeader);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(header.data()), kHeader);
+  fs::resize_file(path, fileSize);  // a hole: nothing is written to disk
+}
 
 void PrintTo(const HugeEntryCase& c, std::ostream* os) { *os << c.label; }
 
@@ -44,15 +60,7 @@ class HugeEntry : public ::testing::TestWithParam<HugeEntryCase> {};
 TEST_P(HugeEntry, IsCopiedRawPieceByPieceWithEveryByteInPlace) {
   const std::uint64_t size = GetParam().size;
   TempDir dir;
-  testkit::LbxLayout layout;
-  layout.count = 1;
-  layout.offsets = {static_cast<std::uint32_t>(kHeader), static_cast<std::uint32_t>(kHeader + size)};
-  const Bytes header = testkit::MakeLbx(layout);
-  ASSERT_EQ(header.size(), kHeader);
-  {
-    std::ofstream(dir / "HUGE.LBX", std::ios::binary).write(reinterpret_cast<const char*>(header.data()), kHeader);
-  }
-  fs::resize_file(dir / "HUGE.LBX", kHeader + size);  // a hole: nothing is written to disk
+  WriteSparseArchive(dir / "HUGE.LBX", size, GetParam().fileSize);
   {
     std::fstream archive(dir / "HUGE.LBX", std::ios::binary | std::ios::in | std::ios::out);
     PutByte(archive, kHeader, 'F');
@@ -77,8 +85,19 @@ TEST_P(HugeEntry, IsCopiedRawPieceByPieceWithEveryByteInPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(M32, HugeEntry,
-                         ::testing::Values(HugeEntryCase{"OneAndAHalfGiB", std::uint64_t{3} << 29},
-                                           HugeEntryCase{"ThreeGiBPastTheSignedRange", std::uint64_t{3} << 30}),
+                         ::testing::Values(HugeEntryCase{"OneAndAHalfGiB", 3 * kGiB / 2, kHeader + 3 * kGiB / 2},
+                                           HugeEntryCase{"InAFileOfThreeGiB", 3 * kGiB / 2, 3 * kGiB}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+TEST(M32HugeArchive, EndOffsetPast2GiBIsRefusedByTheArchiveModelNotTheFileSystem) {
+  TempDir dir;
+  WriteSparseArchive(dir / "HUGE.LBX", 3 * kGiB, kHeader + 3 * kGiB);
+  const RunResult run = RunVelmark({"HUGE.LBX", "/raw"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("offset " + std::to_string(kHeader + 3 * kGiB) + " beyond the largest offset 2147483647"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(ListFiles(dir.Path()), std::vector<std::string>{"HUGE.LBX"});
+}
 
 }  // namespace
