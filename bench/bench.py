@@ -593,8 +593,8 @@ class Bench:
     def all(self):
         self.header()
         self.guarded(1, "velmark batch", self.batch)
-        self.guarded(2, "seqconv vs wildmidi", self.converter)
         self.guarded(1, "velmark batch memory", self.batch_memory)
+        self.guarded(2, "seqconv vs wildmidi", self.converter)
         self.guarded(3, "music overhead, empty folder", lambda: self.music_overhead(3, 0))
         self.guarded(3, "velmark, full folder", self.velmark_full_folder)
         self.guarded(3, "music last in a batch", self.music_last)
