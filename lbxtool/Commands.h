@@ -10,8 +10,6 @@ constexpr int ExitSuccess = 0;
 constexpr int ExitFailure = 1;  // something could not be read or written
 constexpr int ExitUsage = 2;    // the command line was wrong
 
-inline const std::string LbxtoolVersion = "lbxtool 1.0";
-
 // A command line that cannot be run; the message says why.
 class EUsageError : public std::runtime_error {
  public:
