@@ -34,6 +34,9 @@ Bytes HostileArchive() {
 }
 
 TEST(GalleryInBrowser, SampleSetShowsEveryEntryPlayableAsWrittenAndAccessible) {
+#ifndef VELMARK_MEDIA
+  GTEST_SKIP() << "lbxtool is built without GIF and song audio (VELMARK_MEDIA=OFF)";
+#endif
   TempDir samples, out;
   const RunResult made = testsupport::Run(SAMPLES_EXE, {samples.Path()}, samples.Path());
   ASSERT_EQ(made.exitCode, 0) << made.err;
