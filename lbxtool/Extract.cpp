@@ -72,32 +72,27 @@ unsigned ParseJobs(const std::string& text) {
 TExtractOptions ParseExtractArgs(const std::vector<std::string>& args) {
   TExtractOptions options;
   options.Jobs = std::max(1u, std::thread::hardware_concurrency());
-  bool optionsEnd = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
+  TArgReader reader(args);
+  while (reader.NextOption()) {
     std::string value;
-    if (optionsEnd || arg == "-" || arg.empty() || arg[0] != '-') {
-      options.Archives.push_back(arg);
-    } else if (arg == "--") {
-      optionsEnd = true;
-    } else if (arg == "--raw") {
+    if (reader.Flag("--raw")) {
       options.Raw = true;
-    } else if (arg == "--png") {
+    } else if (reader.Flag("--png")) {
       options.Png = true;
-    } else if (arg == "--keep-going") {
+    } else if (reader.Flag("--keep-going")) {
       options.KeepGoing = true;
-    } else if (arg == "--per-archive") {
+    } else if (reader.Flag("--per-archive")) {
       options.PerArchive = true;
-    } else if (TakeValue(args, i, "-o", "--output", value)) {
+    } else if (reader.Value("-o", "--output", value)) {
       if (value.empty()) throw EUsageError("-o needs a folder");
       options.OutputFolder = value;
-    } else if (TakeValue(args, i, "-j", "--jobs", value)) {
+    } else if (reader.Value("-j", "--jobs", value)) {
       options.Jobs = ParseJobs(value);
-    } else if (TakeMediaOption(args, i, options.Media)) {
-    } else {
-      throw EUsageError("unknown option " + arg);
+    } else if (!TakeMediaOption(reader, options.Media)) {
+      reader.Unknown();
     }
   }
+  options.Archives = reader.Operands();
   if (options.Archives.empty()) throw EUsageError("no archive named");
   return options;
 }

@@ -53,27 +53,23 @@ struct TGalleryOptions {
 
 TGalleryOptions ParseGalleryArgs(const std::vector<std::string>& args) {
   TGalleryOptions options;
-  bool optionsEnd = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
+  TArgReader reader(args);
+  while (reader.NextOption()) {
     std::string value;
-    if (optionsEnd || arg == "-" || arg.empty() || arg[0] != '-') {
-      options.Archives.push_back(arg);
-    } else if (arg == "--") {
-      optionsEnd = true;
-    } else if (TakeValue(args, i, "-o", "--output", value)) {
+    if (reader.Value("-o", "--output", value)) {
       if (value.empty()) throw EUsageError("-o needs a folder");
       options.Folder = value;
-    } else if (TakeValue(args, i, "-j", "--jobs", value)) {
+    } else if (reader.Value("-j", "--jobs", value)) {  // these go on to extract, which checks them
       options.ExtractArgs.insert(options.ExtractArgs.end(), {"-j", value});
-    } else if (TakeValue(args, i, "--frame-ms", "--frame-ms", value)) {
+    } else if (reader.Value("--frame-ms", "--frame-ms", value)) {
       options.ExtractArgs.insert(options.ExtractArgs.end(), {"--frame-ms", value});
-    } else if (TakeValue(args, i, "--soundfont", "--soundfont", value)) {
+    } else if (reader.Value("--soundfont", "--soundfont", value)) {
       options.ExtractArgs.insert(options.ExtractArgs.end(), {"--soundfont", value});
     } else {
-      throw EUsageError("unknown option " + arg);
+      reader.Unknown();
     }
   }
+  options.Archives = reader.Operands();
   if (options.Archives.empty()) throw EUsageError("no archive named");
   if (options.Folder.empty()) throw EUsageError("-o DIR is required: the folder the gallery goes to");
   return options;

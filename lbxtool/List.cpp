@@ -35,24 +35,25 @@ struct TListOptions {
 
 TListOptions ParseListArgs(const std::vector<std::string>& args) {
   TListOptions options;
-  bool optionsEnd = false;
-  for (const std::string& arg : args) {
-    if (!optionsEnd && arg == "--") {
-      optionsEnd = true;
-    } else if (!optionsEnd && arg == "--json") {
+  TArgReader reader(args);
+  while (reader.NextOption()) {
+    if (reader.Flag("--json")) {
       options.Json = true;
-    } else if (!optionsEnd && arg == "--raw") {
+    } else if (reader.Flag("--raw")) {
       options.Raw = true;
-    } else if (!optionsEnd && arg == "--png") {
+    } else if (reader.Flag("--png")) {
       options.Plan.Images = TFileFormat::Png;
-    } else if (!optionsEnd && (arg == "--gif" || arg == "--sheet" || arg == "--audio")) {
-      (arg == "--gif" ? options.Plan.Gif : arg == "--sheet" ? options.Plan.Sheet : options.Plan.Audio) = true;
-    } else if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
-      throw EUsageError("unknown option " + arg);
+    } else if (reader.Flag("--gif")) {
+      options.Plan.Gif = true;
+    } else if (reader.Flag("--sheet")) {
+      options.Plan.Sheet = true;
+    } else if (reader.Flag("--audio")) {
+      options.Plan.Audio = true;
     } else {
-      options.Archives.push_back(arg);
+      reader.Unknown();
     }
   }
+  options.Archives = reader.Operands();
   if (options.Archives.empty()) throw EUsageError("no archive named");
   return options;
 }

@@ -55,12 +55,26 @@ bool AnswerHelpOrVersion(const std::vector<std::string>& Args, const std::string
   return false;
 }
 
-bool TakeValue(const std::vector<std::string>& Args, std::size_t& i, const std::string& ShortName,
-               const std::string& LongName, std::string& Value) {
-  const std::string& arg = Args[i];
+bool TArgReader::NextOption() {
+  if (FStarted) ++FIndex;
+  FStarted = true;
+  for (; FIndex < FArgs.size(); ++FIndex) {
+    const std::string& arg = FArgs[FIndex];
+    if (FOptionsEnd || arg == "-" || arg.empty() || arg[0] != '-')
+      FOperands.push_back(arg);
+    else if (arg == "--")
+      FOptionsEnd = true;
+    else
+      return true;
+  }
+  return false;
+}
+
+bool TArgReader::Value(const std::string& ShortName, const std::string& LongName, std::string& Value) {
+  const std::string& arg = Option();
   if (arg == ShortName || arg == LongName) {
-    if (i + 1 >= Args.size()) throw EUsageError("option " + arg + " needs a value");
-    Value = Args[++i];
+    if (FIndex + 1 >= FArgs.size()) throw EUsageError("option " + arg + " needs a value");
+    Value = FArgs[++FIndex];
     return true;
   }
   if (arg.rfind(LongName + "=", 0) == 0) {
@@ -73,6 +87,8 @@ bool TakeValue(const std::vector<std::string>& Args, std::size_t& i, const std::
   }
   return false;
 }
+
+void TArgReader::Unknown() const { throw EUsageError("unknown option " + Option()); }
 
 int main(int argc, char* argv[]) {
   const std::vector<std::string> args(argv + 1, argv + argc);

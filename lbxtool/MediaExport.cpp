@@ -28,8 +28,8 @@ const std::string MediaUsage =
     "  --soundfont FILE   the General MIDI sound font for --audio\n"
     "                     (default " + DefaultSoundFont + ")\n";
 
-bool TakeMediaOption(const std::vector<std::string>& Args, std::size_t& i, TMediaOptions& Options) {
-  const std::string& arg = Args[i];
+bool TakeMediaOption(TArgReader& Reader, TMediaOptions& Options) {
+  const std::string& arg = Reader.Option();
   std::string value;
   if (arg == "--gif") {
     if (!PictureGifAvailable()) throw EUsageError("--gif is not available: this lbxtool was built without giflib");
@@ -40,12 +40,12 @@ bool TakeMediaOption(const std::vector<std::string>& Args, std::size_t& i, TMedi
     if (!SongAudioAvailable())
       throw EUsageError("--audio is not available: this lbxtool was built without libfluidsynth");
     Options.Audio = true;
-  } else if (TakeValue(Args, i, "--frame-ms", "--frame-ms", value)) {
+  } else if (Reader.Value("--frame-ms", "--frame-ms", value)) {
     const bool digits = !value.empty() && value.size() <= 6 && value.find_first_not_of("0123456789") == std::string::npos;
     const unsigned ms = digits ? static_cast<unsigned>(std::stoul(value)) : 0;
     if (ms < 10 || ms > 655350) throw EUsageError("--frame-ms needs milliseconds from 10 to 655350, not '" + value + "'");
     Options.FrameMs = ms;
-  } else if (TakeValue(Args, i, "--soundfont", "--soundfont", value)) {
+  } else if (Reader.Value("--soundfont", "--soundfont", value)) {
     if (value.empty()) throw EUsageError("--soundfont needs a file");
     Options.SoundFont = value;
   } else {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Commands.h"
+
 class TLBXFileContents;
 struct TOutputPlan;
 
@@ -20,11 +22,11 @@ struct TMediaOptions {
 // The lines of the usage text that describe these options.
 extern const std::string MediaUsage;
 
-// Takes Args[i] when it is --gif, --sheet, --audio, --frame-ms N or --soundfont
-// FILE (i moves past a value) and returns true; false for any other argument.
+// Takes the reader's option when it is --gif, --sheet, --audio, --frame-ms N or
+// --soundfont FILE (with its value) and returns true; false for any other.
 // A view this build has no writer for, or a frame time out of range, is a
 // usage error.
-bool TakeMediaOption(const std::vector<std::string>& Args, std::size_t& i, TMediaOptions& Options);
+bool TakeMediaOption(TArgReader& Reader, TMediaOptions& Options);
 
 // What the options need before anything is written: the sound font, when songs
 // are rendered, must be a SoundFont 2 file (Exception otherwise).

@@ -45,23 +45,20 @@ int RunPack(const std::vector<std::string>& Args) {
   if (AnswerHelpOrVersion(Args, PackUsage)) return ExitSuccess;
   std::vector<std::string> folders;
   std::string target;
-  bool reencode = false, optionsEnd = false;
-  for (std::size_t i = 0; i < Args.size(); ++i) {
-    const std::string& arg = Args[i];
+  bool reencode = false;
+  TArgReader reader(Args);
+  while (reader.NextOption()) {
     std::string value;
-    if (optionsEnd || arg.empty() || arg[0] != '-') {
-      folders.push_back(arg);
-    } else if (arg == "--") {
-      optionsEnd = true;
-    } else if (arg == "--reencode") {
+    if (reader.Flag("--reencode")) {
       reencode = true;
-    } else if (TakeValue(Args, i, "-o", "--output", value)) {
+    } else if (reader.Value("-o", "--output", value)) {
       if (value.empty()) throw EUsageError("-o needs an archive name");
       target = value;
     } else {
-      throw EUsageError("unknown option " + arg);
+      reader.Unknown();
     }
   }
+  folders = reader.Operands();
   if (folders.size() != 1) throw EUsageError("pack takes one folder");
 
   std::error_code error;

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Cross-builds the 32-bit Windows programs into build-windows/: velmark.exe and
 # seqconv.exe side by side, and velmark-windows.zip for users, holding both
-# programs and a short read-me. Further arguments go to cmake.
+# programs and a short read-me; and child_probe.exe, which the Windows tests
+# start (scripts/test-windows.sh), left out of the zip. Further arguments go to cmake.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 folder="$root/build-windows"
 cmake -S "$root" -B "$folder" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake" \
   -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-cmake --build "$folder" -j"$(nproc)" --target velmark seqconv
+cmake --build "$folder" -j"$(nproc)" --target velmark seqconv child_probe
 
 stage="$folder/package/velmark"
 rm -rf "$folder/package" "$folder/velmark-windows.zip"

@@ -21,7 +21,17 @@ if [ ! -f "$gtest/install/lib/cmake/GTest/GTestConfig.cmake" ]; then
   cmake --install "$gtest/build" >/dev/null
 fi
 
-# lbxtool's optional media formats need libraries that have no place in this check.
+# lbxtool's optional media formats need libraries that have no place in this
+# check; nor does debug information, and -O1 compiles in half the time of -O2.
 bash "$root/scripts/build.sh" build-m32 -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_PREFIX_PATH="$gtest/install" \
-  -DCMAKE_PROJECT_velmark_INCLUDE="$root/cmake/m32-checks.cmake" -DVELMARK_MEDIA=OFF
-ctest --test-dir "$folder" -j"$(nproc)" --output-on-failure
+  -DCMAKE_PROJECT_velmark_INCLUDE="$root/cmake/m32-checks.cmake" -DVELMARK_MEDIA=OFF \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG"
+
+# Under qemu-i386 a child forked from a program whose other threads are busy can
+# hang in the emulator before it runs (seen once in lbxtool's four-thread test,
+# never natively): there a test gets 5 minutes, 100 times what any needs, and
+# one that runs out of time is run again, twice at most.
+retry=()
+binfmt=/proc/sys/fs/binfmt_misc/qemu-i386
+if [ -e "$binfmt" ] && grep -qx enabled "$binfmt"; then retry=(--timeout 300 --repeat after-timeout:3); fi
+ctest --test-dir "$folder" -j"$(nproc)" --output-on-failure "${retry[@]}"

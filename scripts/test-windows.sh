@@ -14,17 +14,23 @@
 # The wine prefixes are kept in ${XDG_CACHE_HOME:-~/.cache}/velmark (wine32 and
 # wine64), made when missing: making one takes minutes, and where 32-bit programs
 # are emulated, so does the 64-bit one, which installs its 32-bit half too.
-# Argument: a Linux build folder holding velmark, seqconv and make_samples
-# (default: build-windows-linux, built here).
+# Arguments: [--shipped-only | --fast-only] and a Linux build folder holding
+# velmark, seqconv and make_samples (default: build-windows-linux, built here).
+# --shipped-only and --fast-only run one layer alone, on the Windows programs
+# built before by scripts/build-windows.sh: scripts/test.sh starts the shipped
+# programs' layer first and builds and tests everything else beside it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 start=$SECONDS
+layers=both
+case ${1:-} in
+  --shipped-only) layers=shipped; shift ;;
+  --fast-only) layers=fast; shift ;;
+esac
 # qemu reserves the 32-bit guest's address space up front, which wine needs;
 # where no emulation runs, the variable does nothing.
 export QEMU_RESERVED_VA=${QEMU_RESERVED_VA:-0xf7000000}
-bash "$root/scripts/build-windows.sh"
-# The probe of the 32-bit loader, and the stray converter of the end-to-end test.
-cmake --build "$root/build-windows" -j"$(nproc)" --target child_probe
+[ "$layers" != both ] || bash "$root/scripts/build-windows.sh"
 
 linux=${1:-}
 if [ -z "$linux" ]; then
@@ -36,15 +42,15 @@ cache="${XDG_CACHE_HOME:-$HOME/.cache}/velmark"
 
 # 2. The shipped 32-bit programs; the function runs in the background.
 shipped_layer() {
-  local layer=$SECONDS how prefix loader run probe status persistent=false shipped
+  local layer=$SECONDS how prefix loader run probe status persistent=false
   prefix="$cache/wine32"
   loader=/usr/lib/wine/wine
   run=(bash "$root/tests/windows/wine-run.sh" "$prefix" "$loader")
   probe="$root/build-windows/child_probe.exe"
   how=$1
   export WINEPREFIX="$prefix"
-  shipped=$(mktemp -d "${TMPDIR:-/tmp}/velmark-shipped-XXXXXX")
-  trap 'wineserver -k 2>/dev/null || true; rm -rf "$shipped"' EXIT
+  shipped_folder=$(mktemp -d "${TMPDIR:-/tmp}/velmark-shipped-XXXXXX")
+  trap 'wineserver -k 2>/dev/null || true; rm -rf "$shipped_folder"' EXIT
   # One wineserver for all the runs saves a third of each start. wine's services
   # live as long as it and keep the streams of the run that started them, so the
   # first run, the probe, starts them with its streams closed; otherwise a later
@@ -79,11 +85,27 @@ shipped_layer() {
     wineserver -p
     "${run[@]}" "$probe" exit 0 </dev/null >/dev/null 2>&1
   fi
+  # The desktop (explorer.exe), which velmark.exe's message boxes need, is
+  # started once and kept for all the runs, by a program that holds it open:
+  # otherwise each run starts it again, and its end after each run, under
+  # emulation, can crash onto that run's standard error.
+  "${run[@]}" "$probe" desktop </dev/null >/dev/null 2>&1 &
 
-  unzip -q "$root/build-windows/velmark-windows.zip" -d "$shipped"
+  # A crashing program ends with its exception code; no debugger starts and
+  # waits (tests/windows/prefix.reg). Under emulation the fault arrives as an
+  # illegal instruction (exit status 29) rather than an access violation (5).
+  local crash_start=$SECONDS
+  status=0
+  timeout -k 10 900 "${run[@]}" "$probe" crash </dev/null >/dev/null 2>&1 || status=$?
+  case $status in
+    5 | 29) echo "A crashing program ended by its exception (status $status) in $((SECONDS - crash_start)) s." ;;
+    *) echo "FAILED: a crashing program ended with status $status, not by its exception."; return 1 ;;
+  esac
+
+  unzip -q "$root/build-windows/velmark-windows.zip" -d "$shipped_folder"
   echo "Running the shipped velmark.exe and seqconv.exe from velmark-windows.zip $how..."
   VELMARK_WINE_TIMEOUT=${VELMARK_WINE_TIMEOUT:-2400} \
-    bash "$root/tests/windows/end_to_end.sh" --shipped "$shipped/velmark" "$probe" "$linux" "${run[@]}"
+    bash "$root/tests/windows/end_to_end.sh" --shipped "$shipped_folder/velmark" "$probe" "$linux" "${run[@]}"
   echo "Windows tests, the shipped 32-bit programs $how: $((SECONDS - layer)) s"
 }
 
@@ -93,7 +115,9 @@ binfmt=/proc/sys/fs/binfmt_misc/qemu-i386
 how="natively"
 [ -e "$binfmt" ] && grep -qx enabled "$binfmt" && how="under emulation (qemu-i386, registered for 32-bit programs)"
 shipped_pid=""
-if [ "$how" != natively ] && [ "${VELMARK_SKIP_EMULATED:-0}" = 1 ]; then
+if [ "$layers" = fast ]; then
+  :
+elif [ "$how" != natively ] && [ "${VELMARK_SKIP_EMULATED:-0}" = 1 ]; then
   echo "SKIPPED the shipped 32-bit programs: they would run $how, and VELMARK_SKIP_EMULATED=1."
 else
   shipped_log=$(mktemp "${TMPDIR:-/tmp}/velmark-shipped-log-XXXXXX")
@@ -104,19 +128,21 @@ fi
 
 # 1. The fast layer: x86_64 under wine64.
 fast=$SECONDS
-tests="$root/build-windows64"
-prefix="$cache/wine64"
-runner=(bash "$root/tests/windows/wine-run.sh" "$prefix" /usr/lib/wine/wine64)
 fast_status=0
-{
-  cmake -S "$root" -B "$tests" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-w64-mingw32.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON "-DCMAKE_CROSSCOMPILING_EMULATOR=$(IFS=';'; echo "${runner[*]}")" \
-    -DVELMARK_LINUX_BUILD="$linux" -DVELMARK_PRODUCT_BUILD="$root/build-windows" >/dev/null &&
-    cmake --build "$tests" -j"$(nproc)" &&
-    bash "$root/tests/windows/wine-prefix.sh" "$prefix" /usr/lib/wine/wine64 &&
-    ctest --test-dir "$tests" --output-on-failure
-} || fast_status=$?
-echo "Windows tests, the 64-bit build under wine64: $((SECONDS - fast)) s"
+if [ "$layers" != shipped ]; then
+  tests="$root/build-windows64"
+  prefix="$cache/wine64"
+  runner=(bash "$root/tests/windows/wine-run.sh" "$prefix" /usr/lib/wine/wine64)
+  {
+    cmake -S "$root" -B "$tests" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-w64-mingw32.cmake" \
+      -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON "-DCMAKE_CROSSCOMPILING_EMULATOR=$(IFS=';'; echo "${runner[*]}")" \
+      -DVELMARK_LINUX_BUILD="$linux" -DVELMARK_PRODUCT_BUILD="$root/build-windows" >/dev/null &&
+      cmake --build "$tests" -j"$(nproc)" &&
+      bash "$root/tests/windows/wine-prefix.sh" "$prefix" /usr/lib/wine/wine64 &&
+      ctest --test-dir "$tests" --output-on-failure
+  } || fast_status=$?
+  echo "Windows tests, the 64-bit build under wine64: $((SECONDS - fast)) s"
+fi
 
 shipped_status=0
 if [ -n "$shipped_pid" ]; then

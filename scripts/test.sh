@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Installs, builds and runs the whole test suite: a plain build, then a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows build
-# under wine (with the shipped 32-bit programs, emulated where the kernel
-# refuses 32-bit programs; VELMARK_SKIP_EMULATED=1 skips those) and beside it a
-# 32-bit Linux build with its tests. Prints how long each part took.
+# Installs, builds and runs the whole test suite: a plain build, a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer, the Windows build under wine
+# (with the shipped 32-bit programs, emulated where the kernel refuses 32-bit
+# programs; VELMARK_SKIP_EMULATED=1 skips those) and a 32-bit Linux build with
+# its tests. Prints how long each part took.
+#
+# The shipped 32-bit programs take longest and keep about one core busy: they
+# are started first, as soon as the programs they are compared against are
+# built, and everything else is built and tested beside them.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh" build test windows
@@ -23,39 +27,54 @@ report() {
 }
 trap report EXIT
 
-bash "$root/scripts/build.sh" build -DBUILD_TESTING=ON  # the demo may have left them out
-part_done "plain build"
-ctest --test-dir "$root/build" -j"$(nproc)" --output-on-failure
-part_done "plain build's tests"
-
-bash "$root/scripts/build.sh" build-asan -DVELMARK_SANITIZE=ON
-part_done "sanitizer build"
-ctest --test-dir "$root/build-asan" -j"$(nproc)" --output-on-failure
-part_done "sanitizer build's tests"
-
-# The Windows build, tested under wine against the Linux build above, and the
-# 32-bit Linux build with its tests, side by side: where 32-bit programs are
-# emulated, the Windows tests spend most of their time in one emulated process.
-m32_log=$(mktemp "${TMPDIR:-/tmp}/velmark-m32-log-XXXXXX")
-m32_start=$SECONDS
+BUILD_TARGETS="velmark seqconv make_samples" bash "$root/scripts/build.sh" build -DBUILD_TESTING=ON
+bash "$root/scripts/build-windows.sh"
+part_done "the Linux and Windows programs the shipped ones need"
+shipped_log=$(mktemp "${TMPDIR:-/tmp}/velmark-shipped-layer-XXXXXX")
+shipped_start=$SECONDS
 (
   status=0
-  bash "$root/scripts/test-m32.sh" || status=$?
-  echo "$((SECONDS - m32_start))" >"$m32_log.seconds"
+  bash "$root/scripts/test-windows.sh" --shipped-only "$root/build" || status=$?
+  echo "$((SECONDS - shipped_start))" >"$shipped_log.seconds"
   exit "$status"
-) >"$m32_log" 2>&1 &
-m32_pid=$!
-echo "The 32-bit Linux build and its tests run in the background; their report follows the Windows tests'."
-windows_status=0
-bash "$root/scripts/test-windows.sh" "$root/build" || windows_status=$?
-part_done "Windows builds and tests, with the shipped programs"
-m32_status=0
-wait "$m32_pid" || m32_status=$?
-echo "---- the 32-bit Linux build and its tests:"
-cat "$m32_log"
-timings+=("$(printf '%-52s %5d s' "32-bit Linux build and tests (beside the above)" "$(cat "$m32_log.seconds" 2>/dev/null || echo 0)")")
-rm -f "$m32_log" "$m32_log.seconds"
-part_done "waiting for the 32-bit Linux build after the Windows tests"
-[ "$windows_status" -eq 0 ] || echo "FAILED: the Windows tests"
-[ "$m32_status" -eq 0 ] || echo "FAILED: the 32-bit Linux build or its tests"
-[ "$windows_status" -eq 0 ] && [ "$m32_status" -eq 0 ]
+) >"$shipped_log" 2>&1 &
+shipped_pid=$!
+echo "The shipped 32-bit Windows programs are tested in the background; their report comes at the end."
+
+# A part that fails is reported at the end; the others still run, and the
+# shipped programs' tests are waited for.
+failed=()
+if bash "$root/scripts/build.sh" build -DBUILD_TESTING=ON; then  # the demo may have left the tests out
+  part_done "plain build"
+  ctest --test-dir "$root/build" -j"$(nproc)" --output-on-failure || failed+=("the plain build's tests")
+  part_done "plain build's tests"
+else
+  failed+=("the plain build")
+fi
+
+# Optimised less, with line tables only: half the compile time of -O2 -g, and
+# the reports still name file and line.
+if bash "$root/scripts/build.sh" build-asan -DVELMARK_SANITIZE=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"; then
+  part_done "sanitizer build"
+  ctest --test-dir "$root/build-asan" -j"$(nproc)" --output-on-failure || failed+=("the sanitizer build's tests")
+  part_done "sanitizer build's tests"
+else
+  failed+=("the sanitizer build")
+fi
+
+bash "$root/scripts/test-windows.sh" --fast-only "$root/build" || failed+=("the Windows tests under wine64")
+part_done "Windows build for 64 bits and its tests under wine64"
+bash "$root/scripts/test-m32.sh" || failed+=("the 32-bit Linux build or its tests")
+part_done "32-bit Linux build and its tests"
+
+shipped_status=0
+wait "$shipped_pid" || shipped_status=$?
+echo "---- the shipped 32-bit Windows programs:"
+cat "$shipped_log"
+timings+=("$(printf '%-52s %5d s' "shipped 32-bit Windows programs (beside the above)" "$(cat "$shipped_log.seconds" 2>/dev/null || echo 0)")")
+rm -f "$shipped_log" "$shipped_log.seconds"
+part_done "waiting for the shipped programs' tests"
+[ "$shipped_status" -eq 0 ] || failed+=("the shipped 32-bit Windows programs")
+for what in "${failed[@]}"; do echo "FAILED: $what"; done
+[ "${#failed[@]}" -eq 0 ]

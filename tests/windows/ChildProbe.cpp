@@ -1,10 +1,20 @@
 // A small child program for the process tests: "exit N" ends with code N,
-// "crash" ends by an access violation, anything else ends with 42.
+// "crash" ends by an access violation, "console" ends with 0 when it was given
+// no console and 1 when it was, "desktop" opens the desktop and waits until it
+// is killed (under wine the desktop, a process of its own, then stays for the
+// programs run meanwhile), anything else ends with 42.
+#include <windows.h>
+
 #include <cstdlib>
 #include <cstring>
 
 int main(int argc, char* argv[]) {
   if (argc > 2 && std::strcmp(argv[1], "exit") == 0) return std::atoi(argv[2]);
+  if (argc > 1 && std::strcmp(argv[1], "console") == 0) return GetConsoleCP() == 0 ? 0 : 1;
+  if (argc > 1 && std::strcmp(argv[1], "desktop") == 0) {
+    GetDesktopWindow();
+    Sleep(INFINITE);
+  }
   if (argc > 1 && std::strcmp(argv[1], "crash") == 0) {
     volatile int* nowhere = nullptr;
     *nowhere = 1;

@@ -32,6 +32,13 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 started() { echo "$(date +%T) $*"; }
+# A run's standard error without the emulator's notes of a crash in a helper of
+# wine's that shares it (seen: the desktop process ending); a crash of the
+# program itself shows in its exit status.
+own_errors() {
+  grep -v '^qemu: uncaught target signal' "$1" | tr -d '\r' || true
+  if grep -q '^qemu: uncaught target signal' "$1"; then echo "(note: the emulator reported a crash of a process of wine's)" >&2; fi
+}
 
 mkdir -p "$work/linux" "$work/windows"
 "$linux/make_samples" "$work/linux" >/dev/null
@@ -47,7 +54,7 @@ status=0
 rm "$work/windows/SEQCONV.exe"
 [ "$status" -eq 0 ] || fail "batch run, a stray SEQCONV.exe in the current folder: status $status, $(cat "$work/windows.err")"
 [ "$(tr -d '\r' <"$work/windows.out")" = "Done" ] || fail "batch run printed '$(cat "$work/windows.out")', not Done"
-[ ! -s "$work/windows.err" ] || fail "batch run wrote to standard error: $(cat "$work/windows.err")"
+[ -z "$(own_errors "$work/windows.err")" ] || fail "batch run wrote to standard error: $(cat "$work/windows.err")"
 
 linux_files=$(cd "$work/linux" && ls)
 windows_files=$(cd "$work/windows" && ls)
@@ -135,7 +142,7 @@ status=0
 (cd "$work/broken" && "${wine[@]}" "$windows/velmark.exe" BROKEN.LBX >/dev/null 2>"$work/broken.windows") || status=$?
 [ "$status" -eq 1 ] || fail "a broken archive ended with status $status, not 1"
 [ "$status" -eq "$linux_status" ] || fail "a broken archive: status $status, the Linux build's $linux_status"
-[ "$(tr -d '\r' <"$work/broken.windows")" = "$(cat "$work/broken.linux")" ] ||
+[ "$(own_errors "$work/broken.windows")" = "$(cat "$work/broken.linux")" ] ||
   fail "a broken archive reported '$(cat "$work/broken.windows")', the Linux build '$(cat "$work/broken.linux")'"
 echo "a broken archive was reported as: $(tr -d '\r' <"$work/broken.windows")"
 

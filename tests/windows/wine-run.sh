@@ -6,10 +6,11 @@
 # the whole 32-bit address space up front, which wine needs to map its shared
 # pages (without it, making a prefix fails with c0000018); natively the
 # variable does nothing. The .NET runtime and the HTML engine stay off: none of
-# our programs use them, and making a prefix then skips installing them.
+# our programs use them, and making a prefix then skips installing them; so does
+# the menu builder, which a new session would otherwise start.
 set -euo pipefail
 export WINEPREFIX=$1 WINELOADER=$2 WINEDEBUG=-all QEMU_RESERVED_VA=${QEMU_RESERVED_VA:-0xf7000000}
-export WINEDLLOVERRIDES="mscoree=;mshtml="
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 case "$WINELOADER" in */wine) export WINEARCH=win32 ;; esac
 shift 2
 unset DISPLAY WAYLAND_DISPLAY

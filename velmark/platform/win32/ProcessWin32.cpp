@@ -125,7 +125,9 @@ bool TChildProcess::Start(const std::string& CommandLine) {
     return false;
   }
 
-  // The child gets no console window; its output is dropped, its error messages reach ours.
+  // The child gets no console: its output is dropped, its error messages reach
+  // ours. A console program started without one would get a hidden console of
+  // its own, and with it a console host process, once for every song.
   THandle input(OpenNullDevice(GENERIC_READ));
   THandle output(OpenNullDevice(GENERIC_WRITE));
   THandle errors(InheritableStandardError());
@@ -140,7 +142,7 @@ bool TChildProcess::Start(const std::string& CommandLine) {
   ZeroMemory(&info, sizeof info);
 
   std::string commandLine = CommandLine;  // CreateProcessA may write into it
-  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+  if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
                       nullptr, &start, &info)) {
     lastError_ = GetLastError();
     return false;
