@@ -24,7 +24,7 @@ runs() {
 }
 
 if runs; then
-  if [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ] && grep -qx enabled /proc/sys/fs/binfmt_misc/qemu-i386; then
+  if bash "$(dirname "$0")/i386-emulated.sh"; then
     echo "32-bit programs run here, under emulation (qemu-i386, registered before)."
   else
     echo "32-bit programs run here natively: nothing to do."

@@ -32,6 +32,5 @@ bash "$root/scripts/build.sh" build-m32 -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCM
 # never natively): there a test gets 5 minutes, 100 times what any needs, and
 # one that runs out of time is run again, twice at most.
 retry=()
-binfmt=/proc/sys/fs/binfmt_misc/qemu-i386
-if [ -e "$binfmt" ] && grep -qx enabled "$binfmt"; then retry=(--timeout 300 --repeat after-timeout:3); fi
+if bash "$root/scripts/i386-emulated.sh"; then retry=(--timeout 300 --repeat after-timeout:3); fi
 ctest --test-dir "$folder" -j"$(nproc)" --output-on-failure "${retry[@]}"

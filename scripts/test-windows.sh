@@ -111,9 +111,8 @@ shipped_layer() {
 
 # How 32-bit programs run here: natively, or through the emulator registered
 # with the kernel for them (which then takes precedence).
-binfmt=/proc/sys/fs/binfmt_misc/qemu-i386
 how="natively"
-[ -e "$binfmt" ] && grep -qx enabled "$binfmt" && how="under emulation (qemu-i386, registered for 32-bit programs)"
+if bash "$root/scripts/i386-emulated.sh"; then how="under emulation (qemu-i386, registered for 32-bit programs)"; fi
 shipped_pid=""
 if [ "$layers" = fast ]; then
   :
