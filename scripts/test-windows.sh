@@ -42,7 +42,7 @@ cache="${XDG_CACHE_HOME:-$HOME/.cache}/velmark"
 
 # 2. The shipped 32-bit programs; the function runs in the background.
 shipped_layer() {
-  local layer=$SECONDS how prefix loader run probe status persistent=false
+  local layer=$SECONDS how prefix loader run probe status
   prefix="$cache/wine32"
   loader=/usr/lib/wine/wine
   run=(bash "$root/tests/windows/wine-run.sh" "$prefix" "$loader")
@@ -51,18 +51,14 @@ shipped_layer() {
   export WINEPREFIX="$prefix"
   shipped_folder=$(mktemp -d "${TMPDIR:-/tmp}/velmark-shipped-XXXXXX")
   trap 'wineserver -k 2>/dev/null || true; rm -rf "$shipped_folder"' EXIT
+  # The prefix is made, or its settings brought up to date, with a server of
+  # its own that has ended when this returns (tests/windows/wine-prefix.sh).
+  bash "$root/tests/windows/wine-prefix.sh" "$prefix" "$loader"
   # One wineserver for all the runs saves a third of each start. wine's services
   # live as long as it and keep the streams of the run that started them, so the
   # first run, the probe, starts them with its streams closed; otherwise a later
   # run whose output is read through a pipe would never end.
-  if [ -f "$prefix/system.reg" ]; then
-    wineserver -k 2>/dev/null || true
-    wineserver -p
-    persistent=true
-  else
-    echo "Making the 32-bit wine prefix $prefix for the probe (kept for later runs; under emulation 8 minutes or more)..."
-    mkdir -p "$(dirname "$prefix")"
-  fi
+  wineserver -p
 
   # The probe decides: child_probe.exe run by the 32-bit loader must end with the
   # code it is asked for.
@@ -77,14 +73,6 @@ shipped_layer() {
            "(scripts/setup.sh windows, as root, registers qemu-i386 for them)."; return 1 ;;
     *) echo "The 32-bit loader failed the probe with status $status ($how), not 7."; return 1 ;;
   esac
-  bash "$root/tests/windows/wine-prefix.sh" "$prefix" "$loader"
-  if ! $persistent; then
-    # The prefix was made just now, with a server of its own: the persistent one
-    # takes over, and the services start again with their streams closed.
-    wineserver -w
-    wineserver -p
-    "${run[@]}" "$probe" exit 0 </dev/null >/dev/null 2>&1
-  fi
   # The desktop (explorer.exe), which velmark.exe's message boxes need, is
   # started once and kept for all the runs, by a program that holds it open:
   # otherwise each run starts it again, and its end after each run, under

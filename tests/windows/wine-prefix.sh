@@ -1,24 +1,93 @@
 #!/usr/bin/env bash
-# Makes a wine prefix for the tests when it is missing, and brings its settings
-# (prefix.reg beside this script) up to date when they changed. A prefix takes
-# minutes to make, under emulation about eight, so it is kept between runs.
-# Arguments: the prefix, the wine loader. The server may be a persistent one
-# (wineserver -p): the settings reach the registry file when it saves or ends.
+# Makes a wine prefix for the tests when it is missing or was never finished,
+# and brings its settings (prefix.reg beside this script) up to date when they
+# changed. Ends with the prefix's server and every process of it ended, so the
+# registry is on disk. A prefix takes minutes to make, under emulation six to
+# ten, so it is kept between runs.
+#
+# Wine's first program in a new prefix starts the boot itself and waits a fixed
+# five minutes for it, then fails; under emulation the boot takes longer. So the
+# prefix is made on its own: wineboot is the first program, then the server is
+# waited for until every process it started (the services, the desktop) has
+# ended, within a time of our own that fits emulation (VELMARK_PREFIX_TIMEOUT,
+# seconds, default 2400). Only then is the mark written that says the prefix is
+# whole; a prefix without it (a run stopped half way, a boot that failed) is
+# removed and made again, never used.
+# Arguments: the prefix, the wine loader.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 prefix=$1
 loader=$2
 run=(bash "$here/wine-run.sh" "$prefix" "$loader")
-# Everything here runs with its streams closed: the services wine starts stay
-# for as long as the server does, holding whatever streams they were given.
-if [ ! -f "$prefix/system.reg" ]; then
-  echo "Making the wine prefix $prefix (minutes; kept for later runs)..."
+whole="$prefix/velmark-prefix-whole"
+limit=${VELMARK_PREFIX_TIMEOUT:-2400}
+# A server left from a run that was stopped (a persistent one never ends by
+# itself) would hold the prefix: it is ended first.
+server() { WINEPREFIX="$prefix" wineserver "$@"; }
+server -k 2>/dev/null || true
+
+# Waits for the prefix's server to end, which it does once every process of
+# the prefix has; fails when that takes longer than the seconds given.
+server_ends_within() {
+  timeout -k 10 "$1" env WINEPREFIX="$prefix" wineserver -w
+}
+
+if [ ! -f "$whole" ]; then
+  if [ -e "$prefix" ]; then
+    echo "The wine prefix $prefix was not finished when it was made (no $(basename "$whole")): making it again."
+    rm -rf "$prefix"
+  fi
+  echo "Making the wine prefix $prefix (kept for later runs; minutes, under emulation six to ten)..."
   mkdir -p "$(dirname "$prefix")"
-  "${run[@]}" wineboot -i </dev/null >/dev/null 2>&1
+  log=$(mktemp "${TMPDIR:-/tmp}/velmark-wineboot-XXXXXX")
+  start=$SECONDS
+  status=0
+  # Everything runs with its streams closed: the services wine starts stay for
+  # as long as the server does, holding whatever streams they were given. Wine's
+  # errors go to the log, to say what happened if the boot fails.
+  VELMARK_WINEDEBUG=err+all timeout -k 10 "$limit" "${run[@]}" wineboot -i </dev/null >"$log" 2>&1 || status=$?
+  if [ "$status" -eq 0 ]; then
+    server_ends_within $((limit > SECONDS - start ? limit - (SECONDS - start) : 1)) || status=$?
+  fi
+  problem=""
+  case $status in
+    0) ;;
+    124 | 137) problem="it did not end within $limit s (VELMARK_PREFIX_TIMEOUT)" ;;
+    126) problem="the loader $loader cannot start here (a kernel that refuses 32-bit programs needs scripts/setup.sh windows)" ;;
+    *) problem="wineboot ended with status $status" ;;
+  esac
+  # A whole prefix has the system's libraries in place and its registry written
+  # out (megabytes; a boot cut short leaves a few kilobytes).
+  if [ -z "$problem" ]; then
+    system_dll=$(find "$prefix/drive_c/windows/system32" -maxdepth 1 -iname kernel32.dll -print -quit 2>/dev/null || true)
+    registry_size=$(stat -c %s "$prefix/system.reg" 2>/dev/null || echo 0)
+    if [ -z "$system_dll" ]; then
+      problem="it has no system32/kernel32.dll"
+    elif [ "$registry_size" -lt 1000000 ]; then
+      problem="its registry (system.reg) holds only $registry_size bytes"
+    fi
+  fi
+  if [ -n "$problem" ]; then
+    echo "Could not make the wine prefix $prefix: $problem, after $((SECONDS - start)) s. Wine's last errors:" >&2
+    grep -v '^\s*$' "$log" | tail -n 15 | sed 's/^/  /' >&2
+    server -k 2>/dev/null || true
+    rm -rf "$prefix" "$log"
+    exit 1
+  fi
+  rm -f "$log"
+  touch "$whole"
+  echo "Made the wine prefix $prefix in $((SECONDS - start)) s."
 fi
+
 if ! cmp -s "$here/prefix.reg" "$prefix/velmark-settings.reg"; then
   echo "Applying the test settings to the wine prefix $prefix..."
-  # Z: is the Linux root in every prefix.
+  # Z: is the Linux root in every prefix. The settings are on disk once the
+  # server has ended; only then are they taken as applied.
   "${run[@]}" regedit /S "Z:${here//\//\\}\\prefix.reg" </dev/null >/dev/null 2>&1
+  if ! server_ends_within 900; then
+    echo "Could not apply the test settings to the wine prefix $prefix: its server did not end within 900 s." >&2
+    server -k 2>/dev/null || true
+    exit 1
+  fi
   cp "$here/prefix.reg" "$prefix/velmark-settings.reg"
 fi

@@ -7,9 +7,10 @@
 # pages (without it, making a prefix fails with c0000018); natively the
 # variable does nothing. The .NET runtime and the HTML engine stay off: none of
 # our programs use them, and making a prefix then skips installing them; so does
-# the menu builder, which a new session would otherwise start.
+# the menu builder, which a new session would otherwise start. VELMARK_WINEDEBUG
+# asks for wine's diagnostics (WINEDEBUG's syntax), when making a prefix.
 set -euo pipefail
-export WINEPREFIX=$1 WINELOADER=$2 WINEDEBUG=-all QEMU_RESERVED_VA=${QEMU_RESERVED_VA:-0xf7000000}
+export WINEPREFIX=$1 WINELOADER=$2 WINEDEBUG=${VELMARK_WINEDEBUG:--all} QEMU_RESERVED_VA=${QEMU_RESERVED_VA:-0xf7000000}
 export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 case "$WINELOADER" in */wine) export WINEARCH=win32 ;; esac
 shift 2
