@@ -22,7 +22,7 @@ void refuse() { throw conversion_refused{}; }
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   seqconv::quiet = 1;
   seqconv::loop = 2;
-  seqconv::faktor = 1.0f;
+  seqconv::start_run();
   seqconv::error_stream = nullptr;
   seqconv::failure_hook = refuse;
   seqconv::dos_open_memory(seqconv::in, data, size);

@@ -2,24 +2,27 @@
 // MS-DOS C library: buffered binary byte streams, and a directory search with
 // the wildcards "*" and "?" that reports one file after another.
 //
-// dos.cpp holds what is the same everywhere (streams in memory, names,
-// wildcards, the order of the search); the system's own part comes from one
-// backend, chosen when the build is configured: dos_posix.cpp or dos_win32.cpp.
-// File offsets are 64-bit throughout, also in a 32-bit program.
+// What is the same on every system lies in two files of its own: the buffered
+// stream (dos_stream.cpp: streams in memory, read windows and write buffers)
+// and the directory search (dos_find.cpp: names, wildcards, the order of the
+// search). The system's own part, the file and folder calls declared at the
+// end, comes from one backend, chosen when the build is configured:
+// dos_posix.cpp, dos_win32.cpp or dos_msdos.cpp. File offsets are 64-bit
+// throughout, also in a 32-bit program.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace seqconv {
 
-struct file_closer {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
+// A file as the backend hands it out: the system's own handle (a POSIX file
+// descriptor, a Win32 handle, an MS-DOS file handle), or no_file.
+using dos_handle = std::intptr_t;
+inline constexpr dos_handle no_file = -1;
 
 // A binary stream over a file or over bytes in memory; a file is closed (and
 // what is written flushed) when the stream goes, also at program exit. A file
@@ -36,17 +39,25 @@ struct dos_stream {
   dos_stream& operator=(const dos_stream&) = delete;
   ~dos_stream();
 
-  std::unique_ptr<std::FILE, file_closer> file;  // the file, or none for a stream in memory
-  bool writing = false;                          // a file created for writing
-  std::vector<std::uint8_t> memory;              // the bytes in memory, or the window or buffer of a file
-  std::int64_t window_start = 0;                 // the offset of memory[0]: 0 unless a file is read or written
+  bool is_file() const { return file != no_file; }
+
+  dos_handle file = no_file;         // the file, or no_file for a stream in memory
+  bool writing = false;              // a file created for writing
+  std::vector<std::uint8_t> memory;  // the bytes in memory, or the window or buffer of a file
+  std::int64_t window_start = 0;     // the offset of memory[0]: 0 unless a file is read or written
   std::int64_t at = 0;                           // the current offset
   bool ended = false;
   std::int64_t file_at = 0;   // where the system's file position stands, or -1 when not known
   std::int64_t file_end = 0;  // a file read: its size when opened; one written: the end of what it holds
 };
 
+// On MS-DOS the window and the buffer share one 64 KiB segment with the
+// program's other data, so they are smaller there; the output is the same.
+#ifdef SEQCONV_MSDOS
+inline constexpr std::size_t read_window = 4096;
+#else
 inline constexpr std::size_t read_window = 65536;
+#endif
 
 inline constexpr int end_of_input = -1;
 
@@ -110,13 +121,17 @@ int find_next(find_record& record);
 
 bool wildcard_match(const std::string& name, const std::string& pattern);
 
-// The file services under dos_open, dos_create, dos_seek and dos_tell, from
-// the backend. dos_file_create removes a file or link of that name first and
-// makes a new file, so an output never writes through a link into another file.
-std::FILE* dos_file_open(const std::string& path);
-std::FILE* dos_file_create(const std::string& path);
-int dos_file_seek(std::FILE* file, std::int64_t offset, int origin);
-std::int64_t dos_file_tell(std::FILE* file);
-std::int64_t dos_file_size(std::FILE* file);  // -1 when the system cannot tell
+// The file services under the streams, from the backend. dos_file_create
+// removes a file or link of that name first and makes a new file, so an output
+// never writes through a link into another file. Reads and writes return the
+// bytes moved (fewer only at the end of the file or on a failure); a seek
+// returns the new offset or -1.
+dos_handle dos_file_open(const std::string& path);
+dos_handle dos_file_create(const std::string& path);
+std::size_t dos_file_read(dos_handle file, std::uint8_t* bytes, std::size_t count);
+std::size_t dos_file_write(dos_handle file, const std::uint8_t* bytes, std::size_t count);
+std::int64_t dos_file_seek(dos_handle file, std::int64_t offset, int origin);
+std::int64_t dos_file_size(dos_handle file);  // -1 when the system cannot tell
+void dos_file_close(dos_handle file);
 
 }  // namespace seqconv

@@ -1,5 +1,5 @@
-// The system services on POSIX systems: files through the C library with
-// 64-bit offsets (fseeko, ftello), folders through opendir and stat, a
+// The system services on POSIX systems: files as descriptors (open, read,
+// write, lseek with a 64-bit off_t), folders through opendir and stat, a
 // single name through stat.
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 
 #include "dos.h"
 
@@ -23,28 +24,52 @@ struct folder_closer {
 
 }  // namespace
 
-std::FILE* dos_file_open(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
+dos_handle dos_file_open(const std::string& path) {
+  int handle;
+  do handle = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  while (handle < 0 && errno == EINTR);
+  return handle < 0 ? no_file : handle;
+}
 
-std::FILE* dos_file_create(const std::string& path) {
-  if (unlink(path.c_str()) != 0 && errno != ENOENT) return nullptr;
+dos_handle dos_file_create(const std::string& path) {
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) return no_file;
   // O_EXCL: should a link of that name appear meanwhile, creating fails instead of following it.
-  int handle = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (handle < 0) return nullptr;
-  std::FILE* file = fdopen(handle, "wb");
-  if (file == nullptr) close(handle);
-  return file;
+  int handle = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  return handle < 0 ? no_file : handle;
 }
 
-int dos_file_seek(std::FILE* file, std::int64_t offset, int origin) {
-  return fseeko(file, static_cast<off_t>(offset), origin);
+std::size_t dos_file_read(dos_handle file, std::uint8_t* bytes, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t got = read(static_cast<int>(file), bytes + done, count - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
 }
 
-std::int64_t dos_file_tell(std::FILE* file) { return ftello(file); }
+std::size_t dos_file_write(dos_handle file, const std::uint8_t* bytes, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t put = write(static_cast<int>(file), bytes + done, count - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<std::size_t>(put);
+  }
+  return done;
+}
 
-std::int64_t dos_file_size(std::FILE* file) {
+std::int64_t dos_file_seek(dos_handle file, std::int64_t offset, int origin) {
+  return lseek(static_cast<int>(file), static_cast<off_t>(offset), origin);
+}
+
+std::int64_t dos_file_size(dos_handle file) {
   struct stat info;
-  return fstat(fileno(file), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
+  return fstat(static_cast<int>(file), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
 }
+
+void dos_file_close(dos_handle file) { close(static_cast<int>(file)); }
 
 bool dos_same_file(const std::string& first, const std::string& second) {
   struct stat a, b;

@@ -1,11 +1,11 @@
-// The system services on Windows: files through the C library with 64-bit
-// offsets (_fseeki64, _ftelli64), created through CreateFileA; folders through
+// The system services on Windows: files as handles (CreateFileA, ReadFile,
+// WriteFile, SetFilePointerEx, GetFileSizeEx, CloseHandle); folders through
 // FindFirstFileA, FindNextFileA and FindClose; the same-file test through
 // GetFileInformationByHandle. Both "\" and "/" separate folders.
 #include <windows.h>
 
-#include <fcntl.h>
-#include <io.h>
+#include <algorithm>
+#include <memory>
 
 #include "dos.h"
 
@@ -34,29 +34,56 @@ bool file_identity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
 
 }  // namespace
 
-std::FILE* dos_file_open(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
+dos_handle dos_file_open(const std::string& path) {
+  HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  return handle == INVALID_HANDLE_VALUE ? no_file : reinterpret_cast<dos_handle>(handle);
+}
 
-std::FILE* dos_file_create(const std::string& path) {
-  if (!DeleteFileA(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return nullptr;
+dos_handle dos_file_create(const std::string& path) {
+  if (!DeleteFileA(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return no_file;
   // CREATE_NEW: should a file of that name appear meanwhile, creating fails instead of opening it.
   HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY | _O_WRONLY);
-  if (descriptor < 0) {
-    CloseHandle(handle);
-    return nullptr;
-  }
-  std::FILE* file = _fdopen(descriptor, "wb");
-  if (file == nullptr) _close(descriptor);
-  return file;
+  return handle == INVALID_HANDLE_VALUE ? no_file : reinterpret_cast<dos_handle>(handle);
 }
 
-int dos_file_seek(std::FILE* file, std::int64_t offset, int origin) { return _fseeki64(file, offset, origin); }
+std::size_t dos_file_read(dos_handle file, std::uint8_t* bytes, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    DWORD got = 0;
+    DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+    if (!ReadFile(reinterpret_cast<HANDLE>(file), bytes + done, wanted, &got, nullptr) || got == 0) break;
+    done += got;
+  }
+  return done;
+}
 
-std::int64_t dos_file_tell(std::FILE* file) { return _ftelli64(file); }
+std::size_t dos_file_write(dos_handle file, const std::uint8_t* bytes, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    DWORD put = 0;
+    DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+    if (!WriteFile(reinterpret_cast<HANDLE>(file), bytes + done, wanted, &put, nullptr) || put == 0) break;
+    done += put;
+  }
+  return done;
+}
 
-std::int64_t dos_file_size(std::FILE* file) { return _filelengthi64(_fileno(file)); }
+std::int64_t dos_file_seek(dos_handle file, std::int64_t offset, int origin) {
+  static_assert(SEEK_SET == FILE_BEGIN && SEEK_CUR == FILE_CURRENT && SEEK_END == FILE_END);
+  LARGE_INTEGER distance, position;
+  distance.QuadPart = offset;
+  if (!SetFilePointerEx(reinterpret_cast<HANDLE>(file), distance, &position, static_cast<DWORD>(origin))) return -1;
+  return position.QuadPart;
+}
+
+std::int64_t dos_file_size(dos_handle file) {
+  LARGE_INTEGER size;
+  return GetFileSizeEx(reinterpret_cast<HANDLE>(file), &size) ? size.QuadPart : -1;
+}
+
+void dos_file_close(dos_handle file) { CloseHandle(reinterpret_cast<HANDLE>(file)); }
 
 bool dos_same_file(const std::string& first, const std::string& second) {
   BY_HANDLE_FILE_INFORMATION a, b;

@@ -78,6 +78,7 @@
 #include <string>
 
 #include "midi.h"
+#include "ticks.h"
 
 namespace seqconv {
 
@@ -136,6 +137,7 @@ struct xmi_state {
 };
 
 void read_notelength();
+[[noreturn]] void queue_full();
 void read_deltatime();
 void write_deltatime(std::uint32_t value);
 void write_noteoff(std::uint8_t channel, std::uint8_t key);
@@ -170,11 +172,9 @@ std::uint8_t read_byte() { return static_cast<std::uint8_t>(dos_read(in)); }
 
 std::uint64_t input_offset() { return static_cast<std::uint64_t>(dos_tell(in)); }
 
-// Input ticks to output ticks: value * faktor + 0.5, truncated, each value on its own.
-std::uint32_t scale(std::uint32_t ticks) {
-  long double scaled = static_cast<long double>(ticks) * faktor + 0.5L;
-  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(scaled));
-}
+// Input ticks to output ticks: value * faktor + 0.5, truncated, each value on
+// its own, as extended precision computes it (see ticks.cpp).
+std::uint32_t scale(std::uint32_t ticks) { return scale_ticks(ticks, faktor); }
 
 // The line printf("%06" PRIu64 " Bytes processed\r", offset) would print, put
 // together by hand: it is printed once per event, and formatting it took more
@@ -223,25 +223,31 @@ void read_notelength() {
     value = max_variable_length;
   }
   notelen = scale(value);
-  if (enqueue() == -1) fail("\nno memory for queue-entry available!\n");
+  if (enqueue() == -1) queue_full();
 }
+
+[[noreturn]] void queue_full() { fail("\nno memory for queue-entry available!\n"); }
 
 // Queues the note-off of the current note, `notelen` after the current event.
 // Among note-offs due at the same time the new one goes in front of the ones
 // there, except when the first of the whole queue is due then: it goes directly
 // behind that one. (So the note-offs come out in the order of a list sorted by
 // time into which each entry is put in front of its equals, the head excepted.)
+// When no memory is left for the entry, the allocation itself reports it and
+// ends the run (queue_full is the new-handler while the entry is made), so a
+// build without exceptions (MS-DOS) takes the same way as the others; the
+// result is then always 0.
 std::int16_t enqueue() {
   std::uint64_t due = now + notelen;
-  try {
-    auto equal = queue.lower_bound(due);
-    bool head_is_due_then = equal == queue.begin() && equal != queue.end() && equal->first == due;
-    // The entry goes just in front of the hint: the first of its equals, or the second entry.
-    auto hint = head_is_due_then ? std::next(equal) : equal;
-    queue.emplace_hint(hint, due, queue_entry{static_cast<std::uint8_t>(event & 0x0F), note});
-  } catch (const std::bad_alloc&) {
-    return -1;
-  }
+  auto equal = queue.lower_bound(due);
+  bool head_is_due_then = equal == queue.begin() && equal != queue.end() && equal->first == due;
+  // The entry goes just in front of the hint: the first of its equals, or the second entry.
+  auto hint = head_is_due_then ? std::next(equal) : equal;
+  struct handler_scope {
+    std::new_handler before = std::set_new_handler(queue_full);
+    ~handler_scope() { std::set_new_handler(before); }
+  } scope;
+  queue.emplace_hint(hint, due, queue_entry{static_cast<std::uint8_t>(event & 0x0F), note});
   ++queuelen;
   if (queuelen > voices) voices = queuelen;
   return 0;
@@ -300,6 +306,11 @@ void write_noteoff(std::uint8_t channel, std::uint8_t key) {
 // XMI decoding
 // ---------------------------------------------------------------------------
 
+void start_run() {
+  faktor = 1.0f;
+  tempo = 0;
+}
+
 void start_file(xmi_state& state) {
   queuelen = 0;
   voices = 0;
@@ -329,7 +340,7 @@ bool scan_marker(const std::string& marker) {
 
 [[noreturn]] void missing_marker(const char* marker) {
   report("\nNo \"%s\" found in %s, nothing converted!\n", marker, inname.c_str());
-  if (out.file) {
+  if (out.is_file()) {
     dos_close(out);
     std::remove(outname.c_str());
   }
@@ -356,7 +367,7 @@ void read_tempo() {
   read_byte();  // the meta event's length byte, always 3
   tempo = 0;
   for (int i = 0; i < 3; ++i) tempo = (tempo << 8) | read_byte();
-  if (tempo != 0) faktor = static_cast<float>(tempo_scale / tempo);
+  if (tempo != 0) faktor = tempo_factor(tempo);
 }
 
 void read_loop_controller(xmi_state& state) {
@@ -587,6 +598,7 @@ int main(int argc, char* argv[]) {
     return 1;
   }
   if (check_options(argc, argv) > 0) fail("Unknown option(s) specified !\n");
+  start_run();
 
   std::string pattern = argv[1];
   if (!has_extension(pattern)) pattern += input_extension;

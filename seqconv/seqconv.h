@@ -45,6 +45,10 @@ extern std::FILE* error_stream;
 // the conversion itself sets it to a routine that throws.
 extern void (*failure_hook)();
 
+// Sets the state a run of the program starts with (`faktor` 1.0, no tempo
+// read), for a caller that converts a file of its own; each file of a run then
+// starts with start_file inside decode_xmi, `faktor` carried over.
+void start_run();
 std::int16_t enqueue();
 void write_time();
 void decode_xmi();

@@ -19,7 +19,7 @@ void Refuse() { throw Refused{}; }
 Bytes ConvertInMemory(const Bytes& xmi, std::int16_t loop) {
   seqconv::quiet = 1;
   seqconv::loop = loop;
-  seqconv::faktor = 1.0f;
+  seqconv::start_run();
   seqconv::error_stream = nullptr;
   seqconv::dos_open_memory(seqconv::in, xmi.data(), xmi.size());
   seqconv::dos_create_memory(seqconv::out);
