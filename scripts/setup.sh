@@ -17,15 +17,18 @@ build=(
 )
 test=(
   libgtest-dev                       # unit tests
+  ccache                             # the compiler cache of repeated test runs
   imagemagick sox                    # independent readers of our BMP and WAV files
   python3 python3-pil python3-mido   # independent readers of our BMP and MIDI files
   groff-base man-db                  # the manual pages rendered in the tests
   timgm6mb-soundfont                 # the General MIDI sound font songs are rendered with
+  dosbox                             # SEQCONV.EXE run on MS-DOS (scripts/test-dos.sh)
   chromium chromium-driver python3-selenium nodejs  # the gallery in a real browser (npm: axe-core below)
 )
 windows=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest zip unzip  # the Windows build
   wine wine64 wine32:i386            # running the Windows build's tests
+  xvfb xdotool                       # velmark.exe's message boxes on a display of their own
   g++-multilib libfreetype-dev:i386 libfontconfig-dev:i386 libpng-dev:i386  # the 32-bit Linux build
 )
 

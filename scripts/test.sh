@@ -12,6 +12,18 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup.sh" build test windows
 
+# Every cache lives in one folder, ${XDG_CACHE_HOME:-~/.cache}/velmark: the wine
+# prefixes and the compiler cache. CMake takes the compiler launcher from the
+# environment when it first configures a build folder, in every build below
+# (the cross builds too). Paths under the checkout are hashed relative to it, so
+# a clone in another folder (a CI run) finds what an earlier one compiled.
+cache="${XDG_CACHE_HOME:-$HOME/.cache}/velmark"
+if command -v ccache >/dev/null; then
+  export CCACHE_DIR="$cache/ccache" CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-4G}
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  ccache --zero-stats >/dev/null
+fi
+
 timings=()
 whole_start=$SECONDS
 part_start=$SECONDS
@@ -21,6 +33,7 @@ part_done() {
   part_start=$SECONDS
 }
 report() {
+  if [ -n "${CCACHE_DIR:-}" ]; then echo "== The compiler cache ($CCACHE_DIR):"; ccache --show-stats | sed -n '1,8p'; fi
   echo "== Time taken, part by part:"
   printf '   %s\n' "${timings[@]}"
   printf '   %-52s %5d s\n' "the whole test command" $((SECONDS - whole_start))
