@@ -1,5 +1,5 @@
 #include "FuzzSupport.h"
-#include "Manifest.h"
+#include "manifest/Manifest.h"
 
 // Reads a manifest of either version, as pack does before anything else.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# What the build cannot see of the layers (platform, format, archive, programs).
-# An include that runs upwards does not compile: each layer's target exports only
-# its own include root (see "How the code is laid out" in the README). What is
-# left to check here:
+# What the build cannot see of the layers (platform, format, archive, programs)
+# and of lbxtool's parts (views, manifest, list, extract, pack, gallery, cli).
+# An include that runs upwards does not compile: each layer's and each part's
+# target exports only its own include root (see "How the code is laid out" in the
+# README). What is left to check here:
 #   - a relative include ("../"), which reaches any folder whatever the roots;
 #   - the format library including an operating-system or font-engine header,
 #     or a platform backend's header, which its roots would let through.

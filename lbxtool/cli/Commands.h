@@ -1,11 +1,15 @@
-// The commands of lbxtool and what they share: the exit statuses, usage errors
-// and the handling of --help and --version.
+// lbxtool's command line: the commands, what they share (the exit statuses,
+// usage errors, --help and --version) and the one option reader that turns a
+// command's options into the plan its job carries out.
 #pragma once
 
 #include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+struct TPlanOptions;
+struct TViewOptions;
 
 constexpr int ExitSuccess = 0;
 constexpr int ExitFailure = 1;  // something could not be read or written
@@ -20,6 +24,7 @@ class EUsageError : public std::runtime_error {
 // Each takes the arguments behind the command's name and returns the exit status.
 int RunList(const std::vector<std::string>& Args);
 int RunExtract(const std::vector<std::string>& Args);
+int RunPack(const std::vector<std::string>& Args);
 int RunGallery(const std::vector<std::string>& Args);
 
 // Prints Usage (for --help) or the version (for --version) on standard output
@@ -32,11 +37,13 @@ bool AnswerHelpOrVersion(const std::vector<std::string>& Args, const std::string
 //
 //   TArgReader reader(Args);
 //   while (reader.NextOption()) {
-//     if (reader.Flag("--raw")) raw = true;
-//     else if (reader.Value("-o", "--output", value)) folder = value;
-//     else reader.Unknown();
+//     if (reader.Flag("--json")) json = true;
+//     else if (!reader.OutputOption(plan.Outputs)) reader.Unknown();
 //   }
 //   archives = reader.Operands();
+//
+// The options that more than one command takes are read here, once, into the
+// types of the plans the jobs carry out.
 class TArgReader {
  public:
   explicit TArgReader(const std::vector<std::string>& Args) : FArgs(Args) {}
@@ -50,6 +57,15 @@ class TArgReader {
   [[noreturn]] void Unknown() const;
   const std::vector<std::string>& Operands() const { return FOperands; }
 
+  // The files the entries become: --raw, --png, --gif, --sheet, --audio.
+  bool OutputOption(TPlanOptions& Outputs);
+  // How the views are made: --frame-ms N, --soundfont FILE.
+  bool ViewOption(TViewOptions& Views);
+  // -o/--output, not empty; What names the value in the refusal ("a folder").
+  bool OutputNameOption(std::string& Name, const std::string& What);
+  // -j/--jobs N, 1 to 1024.
+  bool JobsOption(unsigned& Jobs);
+
  private:
   const std::vector<std::string>& FArgs;
   std::size_t FIndex = 0;
@@ -57,3 +73,12 @@ class TArgReader {
   bool FOptionsEnd = false;
   std::vector<std::string> FOperands;
 };
+
+// The lines of the usage text that describe the views' options.
+extern const std::string ViewsUsage;
+
+// Refuses (EUsageError) views the plan asks for that this build has no writer for.
+void CheckViewsAvailable(const TPlanOptions& Outputs);
+
+// The threads when -j is not given: one per core.
+unsigned EveryCore();

@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
-#include "Pack.h"
+#include "cli/Commands.h"
 #include "VelmarkVersion.h"
 
 namespace {
@@ -54,41 +53,6 @@ bool AnswerHelpOrVersion(const std::vector<std::string>& Args, const std::string
   }
   return false;
 }
-
-bool TArgReader::NextOption() {
-  if (FStarted) ++FIndex;
-  FStarted = true;
-  for (; FIndex < FArgs.size(); ++FIndex) {
-    const std::string& arg = FArgs[FIndex];
-    if (FOptionsEnd || arg == "-" || arg.empty() || arg[0] != '-')
-      FOperands.push_back(arg);
-    else if (arg == "--")
-      FOptionsEnd = true;
-    else
-      return true;
-  }
-  return false;
-}
-
-bool TArgReader::Value(const std::string& ShortName, const std::string& LongName, std::string& Value) {
-  const std::string& arg = Option();
-  if (arg == ShortName || arg == LongName) {
-    if (FIndex + 1 >= FArgs.size()) throw EUsageError("option " + arg + " needs a value");
-    Value = FArgs[++FIndex];
-    return true;
-  }
-  if (arg.rfind(LongName + "=", 0) == 0) {
-    Value = arg.substr(LongName.size() + 1);
-    return true;
-  }
-  if (arg.size() > ShortName.size() && arg.rfind(ShortName, 0) == 0 && ShortName.size() == 2) {
-    Value = arg.substr(ShortName.size());
-    return true;
-  }
-  return false;
-}
-
-void TArgReader::Unknown() const { throw EUsageError("unknown option " + Option()); }
 
 int main(int argc, char* argv[]) {
   const std::vector<std::string> args(argv + 1, argv + argc);

@@ -1,10 +1,10 @@
-#include "OutputFolders.h"
+#include "cli/OutputFolders.h"
 
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 
-#include "Commands.h"
+#include "cli/Commands.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -14,13 +14,12 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// The folder with a separator behind it, so that a file name can follow.
-std::string WithSeparator(const std::string& folder) {
-  if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return folder;
-  return folder + "/";
-}
-
 }  // namespace
+
+std::string FolderWithSeparator(const std::string& Folder) {
+  if (Folder.empty() || Folder.back() == '/' || Folder.back() == '\\') return Folder;
+  return Folder + "/";
+}
 
 std::vector<std::string> ArchiveFolders(const std::vector<std::string>& Archives, const std::string& OutputFolder,
                                         bool PerArchive) {
@@ -32,7 +31,7 @@ std::vector<std::string> ArchiveFolders(const std::vector<std::string>& Archives
       const std::string base = StripFileExt(ExtractFileName(archive));
       std::string name = base.empty() ? "archive" : base;
       for (int n = 2; !taken.insert(Lower(name)).second; ++n) name = (base.empty() ? "archive" : base) + "-" + std::to_string(n);
-      folders.push_back(WithSeparator(OutputFolder) + name + "/");
+      folders.push_back(FolderWithSeparator(OutputFolder) + name + "/");
     }
     return folders;
   }
@@ -41,7 +40,7 @@ std::vector<std::string> ArchiveFolders(const std::vector<std::string>& Archives
   std::unordered_map<std::string, std::size_t> writers;
   for (std::size_t i = 0; i < Archives.size(); ++i) {
     const std::string& archive = Archives[i];
-    const std::string folder = OutputFolder.empty() ? ExtractFilePath(archive) : WithSeparator(OutputFolder);
+    const std::string folder = OutputFolder.empty() ? ExtractFilePath(archive) : FolderWithSeparator(OutputFolder);
     folders.push_back(folder);
     const auto [at, added] = writers.emplace(Lower(folder + StripFileExt(ExtractFileName(archive))), i);
     if (!added)

@@ -14,3 +14,6 @@
 // case aside) are refused with EUsageError naming both.
 std::vector<std::string> ArchiveFolders(const std::vector<std::string>& Archives, const std::string& OutputFolder,
                                         bool PerArchive);
+
+// The folder with a separator behind it, so that a file name can follow ("" stays "").
+std::string FolderWithSeparator(const std::string& Folder);

@@ -16,91 +16,24 @@
 #include <thread>
 #include <vector>
 
-#include "Commands.h"
-#include "ManifestDescribe.h"
-#include "OutputFolders.h"
-#include "MediaExport.h"
-#include "PicturePng.h"
-#include "Progress.h"
-#include "ScratchFolder.h"
+#include "extract/Extract.h"
+#include "extract/Progress.h"
+#include "extract/ScratchFolder.h"
+#include "manifest/ManifestDescribe.h"
+#include "views/PicturePng.h"
 #include "archive/LBXClasses.h"
 #include "format/Bmp.h"
 #include "format/Png.h"
 #include "platform/Console.h"
+#include "platform/Exception.h"
 #include "platform/Paths.h"
 
 namespace {
 
-const std::string ExtractUsage =
-    "usage: lbxtool extract ARCHIVE... [-o DIR [--per-archive]] [--raw] [--png] [-j N] [--keep-going]\n"
-    "                      [--gif] [--sheet] [--frame-ms N] [--audio] [--soundfont FILE]\n"
-    "\n"
-    "Writes every entry of each archive to files of its own, converted as velmark\n"
-    "converts them and byte for byte the same.\n"
-    "\n"
-    "  -o, --output DIR   write into DIR (made when missing); default: next to each archive\n"
-    "  --raw              copy every entry unchanged, recognising nothing\n"
-    "  --png              pictures as indexed PNG frames, the background transparent;\n"
-    "                     terrain tiles and sheet as PNG\n"
-    "  -j, --jobs N       convert on N threads (default: every core)\n"
-    "  --keep-going       report a failed entry and go on with the rest\n"
-    "  --per-archive      with -o: each archive into a folder of its own there, named after it\n" +
-    MediaUsage +
-    "  --help, --version\n"
-    "\n"
-    "Exit status: 0 all written, 1 something failed, 2 usage error.\n";
-
-struct TExtractOptions {
-  std::vector<std::string> Archives;
-  std::string OutputFolder;  // "" for next to each archive
-  bool Raw = false;
-  bool Png = false;
-  bool KeepGoing = false;
-  bool PerArchive = false;  // a folder for each archive under OutputFolder
-  unsigned Jobs = 1;
-  TMediaOptions Media;  // the views: GIF, sprite sheet, audio
-};
-
-unsigned ParseJobs(const std::string& text) {
-  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
-    throw EUsageError("-j needs a number of threads from 1 to 1024, not '" + text + "'");
-  const unsigned jobs = static_cast<unsigned>(std::stoul(text));
-  if (jobs < 1 || jobs > 1024) throw EUsageError("-j needs a number of threads from 1 to 1024, not '" + text + "'");
-  return jobs;
-}
-
-TExtractOptions ParseExtractArgs(const std::vector<std::string>& args) {
-  TExtractOptions options;
-  options.Jobs = std::max(1u, std::thread::hardware_concurrency());
-  TArgReader reader(args);
-  while (reader.NextOption()) {
-    std::string value;
-    if (reader.Flag("--raw")) {
-      options.Raw = true;
-    } else if (reader.Flag("--png")) {
-      options.Png = true;
-    } else if (reader.Flag("--keep-going")) {
-      options.KeepGoing = true;
-    } else if (reader.Flag("--per-archive")) {
-      options.PerArchive = true;
-    } else if (reader.Value("-o", "--output", value)) {
-      if (value.empty()) throw EUsageError("-o needs a folder");
-      options.OutputFolder = value;
-    } else if (reader.Value("-j", "--jobs", value)) {
-      options.Jobs = ParseJobs(value);
-    } else if (!TakeMediaOption(reader, options.Media)) {
-      reader.Unknown();
-    }
-  }
-  options.Archives = reader.Operands();
-  if (options.Archives.empty()) throw EUsageError("no archive named");
-  return options;
-}
-
 // What every worker shares while one archive is extracted.
 struct TRun {
-  TRun(const TExtractOptions& options, TProgress& progress) : Options(options), Progress(progress) {}
-  const TExtractOptions& Options;
+  TRun(const TExtractPlan& plan, TProgress& progress) : Plan(plan), Progress(progress) {}
+  const TExtractPlan& Plan;
   TProgress& Progress;
   std::mutex StreamTurn;   // the archive's one stream position
   std::mutex TerrainTurn;  // the process's one text engine
@@ -124,7 +57,7 @@ void ExportEntry(TLBXFileContents& entry, const TOutputPlan& plan, const std::st
         SavePictureAsPng(entry, WithoutViews(plan), folder);
       else
         entry.Export(WithoutViews(plan), folder);
-      return SavePictureViews(entry, plan, folder, run.Options.Media.FrameMs);
+      return SavePictureViews(entry, plan, folder, run.Plan.Views.FrameMs);
     default:
       break;
   }
@@ -136,36 +69,34 @@ void ExportEntry(TLBXFileContents& entry, const TOutputPlan& plan, const std::st
       entry.SaveXmiAsMidi(folder + plan.Files.at(0).Name, scratch.Path());
     }
     if (streamTurn.owns_lock()) streamTurn.unlock();
-    return SaveSongAudio(plan, folder, run.Options.Media.SoundFont);
+    return SaveSongAudio(plan, folder, run.Plan.Views.SoundFont);
   }
   entry.Export(plan, folder);
 }
 
-void ReportFailure(TRun& run, const std::string& archiveName, const std::string& what, const std::string& message) {
-  run.Progress.Report("lbxtool extract: " + archiveName + ": " + what + ": " + message);
-}
+void Report(TRun& run, const std::string& message) { run.Progress.Report("lbxtool " + run.Plan.Command + ": " + message); }
 
-void ExtractArchive(const std::string& archiveName, const std::string& folder, TRun& run) {
-  const TExtractOptions& options = run.Options;
+TArchiveResult ExtractArchive(const std::string& archiveName, const std::string& folder, TRun& run) {
+  const TPlanOptions& plan = run.Plan.Outputs;
   TLBXFile archive(archiveName);
-  archive.ReadDirectory(!options.Raw);
-  TPlanOptions plan;
-  plan.Raw = options.Raw;
-  plan.Images = options.Png ? TFileFormat::Png : TFileFormat::Bmp;
-  plan.Gif = options.Media.Gif;
-  plan.Sheet = options.Media.Sheet;
-  plan.Audio = options.Media.Audio;
+  archive.ReadDirectory(!plan.Raw);
 
-  // The manifest's record of each entry is made by the worker that extracted it.
+  // The manifest's record and the result of each entry are made by the worker
+  // that extracted it.
+  TArchiveResult result;
+  result.Entries.resize(static_cast<std::size_t>(archive.Count()));
   std::vector<TManifestEntry> records(static_cast<std::size_t>(archive.Count()));
   std::vector<std::int32_t> work;
   for (std::int32_t i = 0; i < archive.Count(); ++i) {
     TLBXFileContents& entry = *archive.Items(i);
-    if (entry.Size > 0)
+    TEntryResult& done = result.Entries[static_cast<std::size_t>(i)];
+    done.Plan = PlanOutputs(entry, plan);
+    if (entry.Size > 0) {
       work.push_back(i);
-    else
-      records[static_cast<std::size_t>(i)] =
-          DescribeManifestEntry(entry, i, WithoutViews(PlanOutputs(entry, plan)), folder, false);
+    } else {
+      done.Outcome = TEntryOutcome::Written;
+      records[static_cast<std::size_t>(i)] = DescribeManifestEntry(entry, i, WithoutViews(done.Plan), folder, false);
+    }
   }
   // The view is made once, here: making it is not safe from several threads.
   if (archive.Count() > 0) archive.View();
@@ -179,25 +110,25 @@ void ExtractArchive(const std::string& archiveName, const std::string& folder, T
       if (n >= work.size()) return;
       const std::int32_t index = work[n];
       TLBXFileContents& entry = *archive.Items(index);
-      const std::string name = ExtractFileName(entry.FileName);
-      const TOutputPlan entryPlan = PlanOutputs(entry, plan);
-      bool failed = false;
+      TEntryResult& done = result.Entries[static_cast<std::size_t>(index)];
       try {
-        ExportEntry(entry, entryPlan, folder, run);
+        ExportEntry(entry, done.Plan, folder, run);
+        done.Outcome = TEntryOutcome::Written;
         ++run.Done;
       } catch (const std::exception& failure) {
-        failed = true;
+        done.Outcome = TEntryOutcome::Failed;
+        done.Error = failure.what();
         ++run.Failed;
-        ReportFailure(run, archiveName, name, failure.what());
-        if (!options.KeepGoing) run.Stop = true;
+        Report(run, archiveName + ": " + ExtractFileName(entry.FileName) + ": " + done.Error);
+        if (!run.Plan.KeepGoing) run.Stop = true;
       }
       if (!run.Stop)
-        records[static_cast<std::size_t>(index)] =
-            DescribeManifestEntry(entry, index, WithoutViews(entryPlan), folder, failed);
+        records[static_cast<std::size_t>(index)] = DescribeManifestEntry(
+            entry, index, WithoutViews(done.Plan), folder, done.Outcome == TEntryOutcome::Failed);
       run.Progress.Advance();
     }
   };
-  const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(options.Jobs, work.size()));
+  const unsigned threads = static_cast<unsigned>(std::min<std::size_t>(run.Plan.Jobs, work.size()));
   if (threads <= 1) {
     worker();
   } else {
@@ -206,50 +137,45 @@ void ExtractArchive(const std::string& archiveName, const std::string& folder, T
   }
   run.Progress.Finish();
   if (!run.Stop) SaveManifest(DescribeArchive(archive, plan, std::move(records), folder), folder);
+  return result;
 }
 
 }  // namespace
 
-int RunExtract(const std::vector<std::string>& Args) {
-  if (AnswerHelpOrVersion(Args, ExtractUsage)) return ExitSuccess;
-  const TExtractOptions options = ParseExtractArgs(Args);
-  CheckMediaOptions(options.Media);
-
-  if (options.PerArchive && options.OutputFolder.empty()) throw EUsageError("--per-archive needs -o");
-  const std::vector<std::string> folders = ArchiveFolders(options.Archives, options.OutputFolder, options.PerArchive);
-  std::vector<std::string> made{options.OutputFolder};
-  if (options.PerArchive) made.insert(made.end(), folders.begin(), folders.end());
-  for (const std::string& folder : made) {
+TExtractResult Extract(const TExtractPlan& Plan) {
+  CheckViewOptions(Plan.Outputs, Plan.Views);
+  for (const std::string& folder : Plan.MakeFolders) {
     if (folder.empty()) continue;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error || !std::filesystem::is_directory(folder)) {
-      std::fprintf(stderr, "lbxtool extract: cannot make the folder \"%s\". %s\n", folder.c_str(),
-                   error ? error.message().c_str() : "A file of that name is in the way");
-      return ExitFailure;
-    }
+    if (error || !std::filesystem::is_directory(folder))
+      throw Exception("cannot make the folder \"" + folder + "\". " +
+                      (error ? error.message() : std::string("A file of that name is in the way")));
   }
 
   TProgress progress(IsTerminal(TStdStream::Error));
-  TRun run(options, progress);
-  std::size_t unreadArchives = 0;
-  for (std::size_t i = 0; i < options.Archives.size(); ++i) {
-    const std::string& archiveName = options.Archives[i];
+  TRun run(Plan, progress);
+  TExtractResult result;
+  for (std::size_t i = 0; i < Plan.Archives.size() && !run.Stop; ++i) {
+    const std::string& archiveName = Plan.Archives[i];
     try {
-      ExtractArchive(archiveName, folders[i], run);
+      result.Archives.push_back(ExtractArchive(archiveName, Plan.Folders.at(i), run));
     } catch (const std::exception& failure) {
       progress.Finish();
-      ++unreadArchives;
-      run.Progress.Report("lbxtool extract: " + archiveName + ": " + failure.what());
-      if (!options.KeepGoing) run.Stop = true;
+      ++result.Unread;
+      result.Archives.push_back({failure.what(), {}});
+      Report(run, archiveName + ": " + failure.what());
+      if (!Plan.KeepGoing) run.Stop = true;
     }
-    if (run.Stop) return ExitFailure;
   }
-  if (run.Failed == 0 && unreadArchives == 0) return ExitSuccess;
-  std::string summary = "lbxtool extract: " + std::to_string(run.Done.load()) + " entries done, " +
-                        std::to_string(run.Failed.load()) + " failed";
-  if (unreadArchives > 0)
-    summary += ", " + std::to_string(unreadArchives) + (unreadArchives == 1 ? " archive" : " archives") + " not read";
-  progress.Report(summary);
-  return ExitFailure;
+  result.Archives.resize(Plan.Archives.size());
+  result.Done = run.Done;
+  result.Failed = run.Failed;
+  result.Stopped = run.Stop;
+  if (result.Stopped || result.AllWritten()) return result;
+  std::string summary = std::to_string(result.Done) + " entries done, " + std::to_string(result.Failed) + " failed";
+  if (result.Unread > 0)
+    summary += ", " + std::to_string(result.Unread) + (result.Unread == 1 ? " archive" : " archives") + " not read";
+  Report(run, summary);
+  return result;
 }

@@ -1,4 +1,4 @@
-#include "Progress.h"
+#include "extract/Progress.h"
 
 #include <cstdio>
 

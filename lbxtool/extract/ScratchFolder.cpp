@@ -1,4 +1,4 @@
-#include "ScratchFolder.h"
+#include "extract/ScratchFolder.h"
 
 #include <atomic>
 #include <cstdint>

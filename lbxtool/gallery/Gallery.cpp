@@ -9,71 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
-#include "EntryFacts.h"
 #include "archive/EntryPlan.h"
 #include "archive/LBXClasses.h"
 #include "archive/OutputFile.h"
 #include "format/RecordTable.h"
-#include "media/GalleryPage.h"
-#include "media/PictureGif.h"
-#include "media/SongAudio.h"
+#include "gallery/Gallery.h"
+#include "gallery/GalleryPage.h"
+#include "list/EntryFacts.h"
 #include "platform/Paths.h"
 #include "platform/Streams.h"
 
 namespace {
 
-const std::string GalleryUsage =
-    "usage: lbxtool gallery ARCHIVE... -o DIR [-j N] [--frame-ms N] [--soundfont FILE]\n"
-    "\n"
-    "Extracts the archives into DIR with PNG frames, an animated GIF and a sprite\n"
-    "sheet of each picture and each song rendered as Ogg Vorbis audio, and writes\n"
-    "DIR/index.html: one page that shows every entry, for any browser, with no\n"
-    "network and no script. A failed entry is shown with its message.\n"
-    "\n"
-    "  -o, --output DIR      the gallery's folder (made when missing); required\n"
-    "  -j, --jobs N          convert on N threads (default: every core)\n"
-    "  --frame-ms N          the pictures' animation: N milliseconds a frame (default 100)\n"
-    "  --soundfont FILE      the General MIDI sound font for the songs\n"
-    "                        (default " + DefaultSoundFont + ")\n"
-    "  --help, --version\n"
-    "\n"
-    "Exit status: 0 all shown, 1 an entry or archive failed (the page is written), 2 usage error.\n";
-
 // The records a table card shows; the listing file has them all.
 constexpr std::size_t ShownRecords = 200;
 // The bytes of a text block a sound card shows.
 constexpr std::size_t ShownTextBytes = 16 * 1024;
-
-struct TGalleryOptions {
-  std::vector<std::string> Archives;
-  std::string Folder;
-  std::vector<std::string> ExtractArgs;  // what extract is given besides the archives
-};
-
-TGalleryOptions ParseGalleryArgs(const std::vector<std::string>& args) {
-  TGalleryOptions options;
-  TArgReader reader(args);
-  while (reader.NextOption()) {
-    std::string value;
-    if (reader.Value("-o", "--output", value)) {
-      if (value.empty()) throw EUsageError("-o needs a folder");
-      options.Folder = value;
-    } else if (reader.Value("-j", "--jobs", value)) {  // these go on to extract, which checks them
-      options.ExtractArgs.insert(options.ExtractArgs.end(), {"-j", value});
-    } else if (reader.Value("--frame-ms", "--frame-ms", value)) {
-      options.ExtractArgs.insert(options.ExtractArgs.end(), {"--frame-ms", value});
-    } else if (reader.Value("--soundfont", "--soundfont", value)) {
-      options.ExtractArgs.insert(options.ExtractArgs.end(), {"--soundfont", value});
-    } else {
-      reader.Unknown();
-    }
-  }
-  options.Archives = reader.Operands();
-  if (options.Archives.empty()) throw EUsageError("no archive named");
-  if (options.Folder.empty()) throw EUsageError("-o DIR is required: the folder the gallery goes to");
-  return options;
-}
 
 std::string ReadSome(const std::string& path, std::size_t most) {
   TFileStream file(path, TFileMode::OpenRead);
@@ -120,22 +71,21 @@ void ReadRecords(const TLBXFileContents& entry, TGalleryEntry& card) {
   }
 }
 
-TGalleryEntry Card(const TLBXFileContents& entry, std::int32_t index, const TPlanOptions& planOptions,
+// The card of an entry, with the files extract wrote of it; an entry that
+// failed shows its message and no files.
+TGalleryEntry Card(const TLBXFileContents& entry, std::int32_t index, const TEntryResult& extracted,
                    const std::string& folder) {
   const TEntryFacts facts = DescribeEntry(entry, index);
-  const TOutputPlan plan = PlanOutputs(entry, planOptions);
+  const TOutputPlan& plan = extracted.Plan;
   TGalleryEntry card;
   card.Index = index;
   card.Kind = facts.Kind;
   card.Facts = Facts(facts);
-  card.Error = facts.Error.empty() ? plan.Error : facts.Error;
+  card.Error = !facts.Error.empty() ? facts.Error : !plan.Error.empty() ? plan.Error : extracted.Error;
   if (facts.Picture) card.Width = facts.Picture->Width, card.Height = facts.Picture->Height;
-  bool missing = false;
+  const bool written = extracted.Outcome == TEntryOutcome::Written;
   for (const TPlannedFile& file : plan.Files) {
-    if (!std::filesystem::is_regular_file(folder + file.Name)) {
-      missing = true;
-      continue;
-    }
+    if (!written) break;
     switch (file.Format) {
       case TFileFormat::Gif: card.Animation = file.Name; continue;
       case TFileFormat::SheetPng: card.Sheet = file.Name; continue;
@@ -165,21 +115,22 @@ TGalleryEntry Card(const TLBXFileContents& entry, std::int32_t index, const TPla
       card.Error = damaged.what();
     }
   }
-  if (missing && card.Error.empty()) card.Error = "Not every file of this entry could be written; see the messages of the run.";
+  if (!written && card.Error.empty()) card.Error = "Not every file of this entry could be written; see the messages of the run.";
   return card;
 }
 
-TGalleryArchive DescribeArchive(const std::string& archiveName, const TPlanOptions& planOptions,
-                                const std::string& folder) {
+TGalleryArchive Section(const std::string& archiveName, const TArchiveResult& extracted, const std::string& folder) {
   TGalleryArchive section;
   section.Name = ExtractFileName(archiveName);
+  section.Error = extracted.Error;
+  if (!section.Error.empty()) return section;
   try {
     TLBXFile archive(archiveName);
     archive.ReadDirectory(true);
-    for (std::int32_t i = 0; i < archive.Count(); ++i) {
+    for (std::int32_t i = 0; i < archive.Count() && static_cast<std::size_t>(i) < extracted.Entries.size(); ++i) {
       const TLBXFileContents& entry = *archive.Items(i);
       if (entry.Size <= 0) continue;
-      section.Entries.push_back(Card(entry, i, planOptions, folder));
+      section.Entries.push_back(Card(entry, i, extracted.Entries[static_cast<std::size_t>(i)], folder));
     }
   } catch (const std::exception& unread) {
     section.Error = unread.what();
@@ -189,33 +140,15 @@ TGalleryArchive DescribeArchive(const std::string& archiveName, const TPlanOptio
 
 }  // namespace
 
-int RunGallery(const std::vector<std::string>& Args) {
-  if (AnswerHelpOrVersion(Args, GalleryUsage)) return ExitSuccess;
-  const TGalleryOptions options = ParseGalleryArgs(Args);
-
-  TPlanOptions planOptions;
-  planOptions.Images = TFileFormat::Png;
-  planOptions.Sheet = true;
-  planOptions.Gif = PictureGifAvailable();
-  planOptions.Audio = SongAudioAvailable();
-
-  std::vector<std::string> extractArgs = {"--png", "--sheet", "--keep-going", "-o", options.Folder};
-  if (planOptions.Gif) extractArgs.push_back("--gif");
-  if (planOptions.Audio) extractArgs.push_back("--audio");
-  extractArgs.insert(extractArgs.end(), options.ExtractArgs.begin(), options.ExtractArgs.end());
-  extractArgs.push_back("--");
-  extractArgs.insert(extractArgs.end(), options.Archives.begin(), options.Archives.end());
-  const int extracted = RunExtract(extractArgs);
-  if (extracted == ExitUsage) return ExitUsage;
-  if (!std::filesystem::is_directory(options.Folder)) return ExitFailure;
-
-  const std::string folder = options.Folder.back() == '/' ? options.Folder : options.Folder + "/";
+TExtractResult MakeGallery(const TGalleryPlan& Plan) {
+  const TExtractResult extracted = Extract(Plan.Extract);
   std::vector<TGalleryArchive> sections;
-  for (const std::string& archive : options.Archives) sections.push_back(DescribeArchive(archive, planOptions, folder));
-  TOutputFile page(folder + "index.html");
+  for (std::size_t i = 0; i < Plan.Extract.Archives.size(); ++i)
+    sections.push_back(Section(Plan.Extract.Archives[i], extracted.Archives.at(i), Plan.Folder));
+  TOutputFile page(Plan.Folder + "index.html");
   WriteGalleryPage(page.Sink(), sections);
   page.Close();
-  TOutputFile style(folder + GalleryStyleName);
+  TOutputFile style(Plan.Folder + GalleryStyleName);
   WriteGalleryStyle(style.Sink());
   style.Close();
   return extracted;

@@ -1,4 +1,4 @@
-#include "media/GalleryPage.h"
+#include "gallery/GalleryPage.h"
 
 #include <numeric>
 

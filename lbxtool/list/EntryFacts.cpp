@@ -1,4 +1,4 @@
-#include "EntryFacts.h"
+#include "list/EntryFacts.h"
 
 #include <algorithm>
 #include <exception>

@@ -5,58 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "Commands.h"
-#include "EntryFacts.h"
+#include "list/EntryFacts.h"
+#include "list/List.h"
 #include "archive/LBXClasses.h"
 
 namespace {
-
-const std::string ListUsage =
-    "usage: lbxtool list ARCHIVE... [--json] [--raw] [--png] [--gif] [--sheet] [--audio]\n"
-    "\n"
-    "Shows every entry of each archive: its index, offset, size and kind, the files\n"
-    "velmark writes of it (names without a folder), and what it holds: a picture's\n"
-    "size, frames and own palette, a table's records, a sound's blocks and rates.\n"
-    "\n"
-    "  --json   one JSON document with the same facts (fields described in the README)\n"
-    "  --raw    every entry as unrecognised data, as velmark /raw and extract --raw see it\n"
-    "  --png, --gif, --sheet, --audio\n"
-    "           the files extract writes with these options\n"
-    "  --help, --version\n"
-    "\n"
-    "Exit status: 0 listed, 1 an archive could not be read, 2 usage error.\n";
-
-struct TListOptions {
-  std::vector<std::string> Archives;
-  bool Json = false;
-  bool Raw = false;
-  TPlanOptions Plan;  // the extract options the listed files follow
-};
-
-TListOptions ParseListArgs(const std::vector<std::string>& args) {
-  TListOptions options;
-  TArgReader reader(args);
-  while (reader.NextOption()) {
-    if (reader.Flag("--json")) {
-      options.Json = true;
-    } else if (reader.Flag("--raw")) {
-      options.Raw = true;
-    } else if (reader.Flag("--png")) {
-      options.Plan.Images = TFileFormat::Png;
-    } else if (reader.Flag("--gif")) {
-      options.Plan.Gif = true;
-    } else if (reader.Flag("--sheet")) {
-      options.Plan.Sheet = true;
-    } else if (reader.Flag("--audio")) {
-      options.Plan.Audio = true;
-    } else {
-      reader.Unknown();
-    }
-  }
-  options.Archives = reader.Operands();
-  if (options.Archives.empty()) throw EUsageError("no archive named");
-  return options;
-}
 
 nlohmann::ordered_json EntryJson(const TEntryFacts& facts) {
   nlohmann::ordered_json entry;
@@ -132,24 +85,21 @@ void PrintText(const std::string& archiveName, const std::vector<TEntryFacts>& e
 
 }  // namespace
 
-int RunList(const std::vector<std::string>& Args) {
-  if (AnswerHelpOrVersion(Args, ListUsage)) return ExitSuccess;
-  const TListOptions options = ParseListArgs(Args);
-
-  int status = ExitSuccess;
+bool ListArchives(const TListPlan& Plan) {
+  bool allRead = true;
   nlohmann::ordered_json archives = nlohmann::ordered_json::array();
-  for (const std::string& archiveName : options.Archives) {
+  for (const std::string& archiveName : Plan.Archives) {
     std::vector<TEntryFacts> entries;
     try {
       TLBXFile archive(archiveName);
-      archive.ReadDirectory(!options.Raw);
-      for (std::int32_t i = 0; i < archive.Count(); ++i) entries.push_back(DescribeEntry(*archive.Items(i), i, options.Plan));
+      archive.ReadDirectory(!Plan.Outputs.Raw);
+      for (std::int32_t i = 0; i < archive.Count(); ++i) entries.push_back(DescribeEntry(*archive.Items(i), i, Plan.Outputs));
     } catch (const std::exception& failure) {
       std::fprintf(stderr, "lbxtool list: %s: %s\n", archiveName.c_str(), failure.what());
-      status = ExitFailure;
+      allRead = false;
       continue;
     }
-    if (options.Json) {
+    if (Plan.Json) {
       nlohmann::ordered_json archive;
       archive["archive"] = archiveName;
       archive["entries"] = nlohmann::ordered_json::array();
@@ -159,11 +109,11 @@ int RunList(const std::vector<std::string>& Args) {
       PrintText(archiveName, entries);
     }
   }
-  if (options.Json) {
+  if (Plan.Json) {
     nlohmann::ordered_json document;
     document["archives"] = std::move(archives);
     // Archive names are the user's bytes: anything not UTF-8 is replaced, never refused.
     std::puts(document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
   }
-  return status;
+  return allRead;
 }

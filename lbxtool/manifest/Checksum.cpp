@@ -1,4 +1,4 @@
-#include "Checksum.h"
+#include "manifest/Checksum.h"
 
 #include <algorithm>
 #include <vector>

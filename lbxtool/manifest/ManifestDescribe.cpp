@@ -1,12 +1,12 @@
-#include "ManifestDescribe.h"
+#include "manifest/ManifestDescribe.h"
 
 #include <algorithm>
 #include <exception>
 #include <filesystem>
 
-#include "Checksum.h"
-#include "TextCoding.h"
-#include "WholeFile.h"
+#include "manifest/Checksum.h"
+#include "manifest/TextCoding.h"
+#include "manifest/WholeFile.h"
 #include "archive/LBXClasses.h"
 #include "format/ByteReader.h"
 #include "format/LbxWriter.h"

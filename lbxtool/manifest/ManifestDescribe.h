@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Manifest.h"
+#include "manifest/Manifest.h"
 
 class TLBXFile;
 class TLBXFileContents;

@@ -1,9 +1,9 @@
 // The manifest's JSON: written in the current version, read in both.
 #include <exception>
 
-#include "Manifest.h"
-#include "TextCoding.h"
-#include "WholeFile.h"
+#include "manifest/Manifest.h"
+#include "manifest/TextCoding.h"
+#include "manifest/WholeFile.h"
 #include "platform/Exception.h"
 #include "platform/Paths.h"
 

@@ -1,4 +1,4 @@
-#include "TextCoding.h"
+#include "manifest/TextCoding.h"
 
 #include <cstring>
 

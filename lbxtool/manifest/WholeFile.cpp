@@ -1,4 +1,4 @@
-#include "WholeFile.h"
+#include "manifest/WholeFile.h"
 
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"

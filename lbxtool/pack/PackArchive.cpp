@@ -1,7 +1,7 @@
 // Packing one archive: the directory in front, then the gap, the entries one
 // by one as they are built (only one entry is held at a time), the tail, and
 // the directory written last once every entry's size is known.
-#include "PackArchive.h"
+#include "pack/PackArchive.h"
 
 #include <algorithm>
 #include <exception>
@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "Checksum.h"
-#include "Manifest.h"
-#include "PackEntry.h"
+#include "manifest/Checksum.h"
+#include "manifest/Manifest.h"
+#include "pack/PackEntry.h"
 #include "archive/LBXClasses.h"
 #include "format/StringUtils.h"
 #include "archive/FileUtils.h"

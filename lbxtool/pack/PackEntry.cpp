@@ -1,12 +1,12 @@
-#include "PackEntry.h"
+#include "pack/PackEntry.h"
 
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
 
-#include "Checksum.h"
-#include "TextCoding.h"
-#include "WholeFile.h"
+#include "manifest/Checksum.h"
+#include "manifest/TextCoding.h"
+#include "manifest/WholeFile.h"
 #include "format/BmpReader.h"
 #include "format/ByteReader.h"
 #include "format/KindDetection.h"

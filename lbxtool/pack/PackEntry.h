@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Manifest.h"
+#include "manifest/Manifest.h"
 
 // The entry's bytes from the source archive, when that was found and the
 // entry there is the one extracted (by size and checksum); empty when not.

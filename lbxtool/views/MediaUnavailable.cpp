@@ -1,7 +1,7 @@
 // The GIF writer and the synthesizer in a build without giflib and libfluidsynth
 // (VELMARK_MEDIA off): they say so, and the options that need them are refused.
-#include "media/PictureGif.h"
-#include "media/SongAudio.h"
+#include "views/PictureGif.h"
+#include "views/SongAudio.h"
 #include "platform/Exception.h"
 
 bool PictureGifAvailable() { return false; }

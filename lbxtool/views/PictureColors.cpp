@@ -1,4 +1,4 @@
-#include "media/PictureColors.h"
+#include "views/PictureColors.h"
 
 #include "format/Picture.h"
 

@@ -1,4 +1,4 @@
-#include "media/PictureGif.h"
+#include "views/PictureGif.h"
 
 #include <gif_lib.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "format/Picture.h"
-#include "media/PictureColors.h"
+#include "views/PictureColors.h"
 #include "platform/Exception.h"
 
 namespace {

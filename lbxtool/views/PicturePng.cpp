@@ -1,4 +1,4 @@
-#include "PicturePng.h"
+#include "views/PicturePng.h"
 
 #include <algorithm>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "format/Palette.h"
 #include "format/Picture.h"
 #include "format/Png.h"
-#include "media/PictureColors.h"
+#include "views/PictureColors.h"
 
 void SavePictureAsPng(const TLBXFileContents& Entry, const TOutputPlan& Plan, const std::string& Folder) {
   const std::span<const std::uint8_t> bytes = Entry.BytesOnward();

@@ -3,7 +3,7 @@
 // reset transparent.
 //
 // The frames are 8-bit indexed with the picture's colours. The transparent
-// pixels take the code media/PictureColors.h chooses for every format (the
+// pixels take the code views/PictureColors.h chooses for every format (the
 // lowest that no frame of the picture draws), whose palette entry is the
 // magenta of the BMP background with alpha 0. A
 // picture whose frames draw all 256 codes and leave some background is written

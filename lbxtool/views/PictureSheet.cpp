@@ -1,4 +1,4 @@
-#include "media/PictureSheet.h"
+#include "views/PictureSheet.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>

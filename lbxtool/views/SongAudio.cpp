@@ -1,4 +1,4 @@
-#include "media/SongAudio.h"
+#include "views/SongAudio.h"
 
 #include <fluidsynth.h>
 #include <sndfile.h>

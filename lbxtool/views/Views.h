@@ -1,36 +1,27 @@
-// The views extract writes beside an entry's files when asked: a picture's
-// animated GIF and sprite sheet, a song's audio. Each writes the files of its
-// formats that the entry's plan names, into Folder ("" or ending with a
-// separator), and leaves the plan's other files alone.
+// The views extract writes beside an entry's files when the plan asks for them:
+// a picture's animated GIF and sprite sheet, a song's audio. Each writes the
+// files of its formats that the entry's plan names, into Folder ("" or ending
+// with a separator), and leaves the plan's other files alone.
 #pragma once
 
 #include <string>
-#include <vector>
-
-#include "Commands.h"
 
 class TLBXFileContents;
 struct TOutputPlan;
+struct TPlanOptions;
 
-// The views asked for, as extract and gallery take them on the command line.
-struct TMediaOptions {
-  bool Gif = false, Sheet = false, Audio = false;
+// How the views are made; which of them are written is the plan's (TPlanOptions).
+struct TViewOptions {
   unsigned FrameMs = 100;  // the GIF's delay and the sheet's frame duration
   std::string SoundFont;   // "" for the default sound font
 };
 
-// The lines of the usage text that describe these options.
-extern const std::string MediaUsage;
+// The frame times the views take, in milliseconds.
+constexpr unsigned MinFrameMs = 10, MaxFrameMs = 655350;
 
-// Takes the reader's option when it is --gif, --sheet, --audio, --frame-ms N or
-// --soundfont FILE (with its value) and returns true; false for any other.
-// A view this build has no writer for, or a frame time out of range, is a
-// usage error.
-bool TakeMediaOption(TArgReader& Reader, TMediaOptions& Options);
-
-// What the options need before anything is written: the sound font, when songs
+// What the views need before anything is written: the sound font, when songs
 // are rendered, must be a SoundFont 2 file (Exception otherwise).
-void CheckMediaOptions(const TMediaOptions& Options);
+void CheckViewOptions(const TPlanOptions& Plan, const TViewOptions& Options);
 
 // The GIF (a frame every FrameMs milliseconds) and the sprite sheet with its
 // JSON. A picture whose files in a format could pass the output budget is

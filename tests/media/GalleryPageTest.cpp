@@ -2,7 +2,7 @@
 // links that point at the file of that name and nowhere else.
 #include <gtest/gtest.h>
 
-#include "media/GalleryPage.h"
+#include "gallery/GalleryPage.h"
 
 namespace {
 

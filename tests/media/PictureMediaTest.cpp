@@ -11,8 +11,8 @@
 #include "PictureWriter.h"
 #include "TestSupport.h"
 #include "archive/OutputFile.h"
-#include "media/PictureGif.h"
-#include "media/PictureSheet.h"
+#include "views/PictureGif.h"
+#include "views/PictureSheet.h"
 
 namespace {
 

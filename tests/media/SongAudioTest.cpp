@@ -9,7 +9,7 @@
 
 #include "TestSupport.h"
 #include "archive/OutputFile.h"
-#include "media/SongAudio.h"
+#include "views/SongAudio.h"
 
 #ifdef VELMARK_MEDIA
 namespace {

@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "Checksum.h"
+#include "manifest/Checksum.h"
 #include "LbxWriter.h"
 #include "PackTesting.h"
 #include "PictureWriter.h"
-#include "TextCoding.h"
+#include "manifest/TextCoding.h"
 
 using namespace packtesting;
 using testsupport::ReadBytes;

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "ManifestDescribe.h"
+#include "manifest/ManifestDescribe.h"
 #include "archive/LBXClasses.h"
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "PackArchive.h"
+#include "pack/PackArchive.h"
 #include "TestSupport.h"
 
 namespace packtesting {
