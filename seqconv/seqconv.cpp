@@ -66,6 +66,7 @@
 #include "seqconv.h"
 
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cinttypes>
 #include <cstdarg>
@@ -174,7 +175,7 @@ std::uint64_t input_offset() { return static_cast<std::uint64_t>(dos_tell(in)); 
 
 // Input ticks to output ticks: value * faktor + 0.5, truncated, each value on
 // its own, as extended precision computes it (see ticks.cpp).
-std::uint32_t scale(std::uint32_t ticks) { return scale_ticks(ticks, faktor); }
+std::uint32_t scale(std::uint32_t ticks) { return scale_ticks(ticks, std::bit_cast<std::uint32_t>(faktor)); }
 
 // The line printf("%06" PRIu64 " Bytes processed\r", offset) would print, put
 // together by hand: it is printed once per event, and formatting it took more
@@ -367,7 +368,7 @@ void read_tempo() {
   read_byte();  // the meta event's length byte, always 3
   tempo = 0;
   for (int i = 0; i < 3; ++i) tempo = (tempo << 8) | read_byte();
-  if (tempo != 0) faktor = tempo_factor(tempo);
+  if (tempo != 0) faktor = std::bit_cast<float>(tempo_factor(tempo));
 }
 
 void read_loop_controller(xmi_state& state) {

@@ -6,8 +6,6 @@
 // a machine that computes in doubles (53 bits) may round the sum and be one off.
 #include "ticks.h"
 
-#include <bit>
-
 namespace seqconv {
 
 namespace {
@@ -26,9 +24,9 @@ int bit_length(std::uint64_t value) {
 
 }  // namespace
 
-float tempo_factor(std::uint32_t tempo) {
+std::uint32_t tempo_factor(std::uint32_t tempo) {
   constexpr std::uint64_t scale = 2000000;
-  if (tempo == 0) return 0.0f;
+  if (tempo == 0) return 0;
   // The quotient lies in [2^e, 2^(e+1)); its 24 leading bits are (scale << shift) / tempo.
   int e = bit_length(scale) - bit_length(tempo);
   if ((e >= 0 ? scale : scale << -e) < (e >= 0 ? std::uint64_t{tempo} << e : std::uint64_t{tempo})) --e;
@@ -41,13 +39,11 @@ float tempo_factor(std::uint32_t tempo) {
     mantissa >>= 1;
     ++e;
   }
-  std::uint32_t bits = static_cast<std::uint32_t>(e + exponent_bias) << mantissa_bits |
-                       static_cast<std::uint32_t>(mantissa & ((1u << mantissa_bits) - 1));
-  return std::bit_cast<float>(bits);
+  return static_cast<std::uint32_t>(e + exponent_bias) << mantissa_bits |
+         static_cast<std::uint32_t>(mantissa & ((1u << mantissa_bits) - 1));
 }
 
-std::uint32_t scale_ticks(std::uint32_t ticks, float factor) {
-  std::uint32_t bits = std::bit_cast<std::uint32_t>(factor);
+std::uint32_t scale_ticks(std::uint32_t ticks, std::uint32_t bits) {
   int exponent = static_cast<int>(bits >> mantissa_bits & 0xFF);
   std::uint64_t mantissa = bits & ((1u << mantissa_bits) - 1);
   if (exponent != 0) {
