@@ -47,5 +47,7 @@ fi
 
 status=0
 /usr/bin/python3 "$root/bench/bench.py" --build "$folder" --corpus "$corpus" --work "$folder/work" "$@" || status=$?
+# SEQCONV.EXE under DOSBox over the corpus's songs, beside the Linux build: a ratio, no target.
+! command -v dosbox >/dev/null || bash "$root/scripts/test-dos.sh" --speed "$folder" "$corpus/songs" || status=$?
 echo "Total time: ${SECONDS} s"
 exit "$status"

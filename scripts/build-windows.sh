@@ -16,4 +16,7 @@ mkdir -p "$stage"
 cp "$folder/velmark.exe" "$folder/seqconv.exe" "$stage/"
 sed 's/$/\r/' "$root/windows/README-windows.txt" >"$stage/README.txt"  # Windows line ends
 (cd "$folder/package" && zip -q -X -r "$folder/velmark-windows.zip" velmark)
-echo "Windows programs: $folder/velmark.exe, $folder/seqconv.exe; for users: $folder/velmark-windows.zip"
+# SEQCONV.EXE for MS-DOS in seqconv-dos.zip beside it, made by the host's g++ (dos/).
+cmake -S "$root/dos" -B "$folder/dos" >/dev/null && cmake --build "$folder/dos" -j"$(nproc)" --target seqconv_dos_zip >/dev/null &&
+  cp "$folder/dos/seqconv-dos.zip" "$folder/"
+echo "Windows programs: $folder/velmark.exe, $folder/seqconv.exe; for users: $folder/velmark-windows.zip and seqconv-dos.zip"
