@@ -123,7 +123,8 @@ if [ "$layers" != shipped ]; then
   {
     cmake -S "$root" -B "$tests" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-w64-mingw32.cmake" \
       -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON "-DCMAKE_CROSSCOMPILING_EMULATOR=$(IFS=';'; echo "${runner[*]}")" \
-      -DVELMARK_LINUX_BUILD="$linux" -DVELMARK_PRODUCT_BUILD="$root/build-windows" >/dev/null &&
+      -DVELMARK_LINUX_BUILD="$linux" -DVELMARK_PRODUCT_BUILD="$root/build-windows" \
+      -DVELMARK_WINE_PREFIX="$prefix" -DVELMARK_WINE_LOADER=/usr/lib/wine/wine64 >/dev/null &&
       cmake --build "$tests" -j"$(nproc)" &&
       bash "$root/tests/windows/wine-prefix.sh" "$prefix" /usr/lib/wine/wine64 &&
       ctest --test-dir "$tests" --output-on-failure

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs a Windows program under wine in a test prefix, with no display, so a
-# message box returns at once instead of waiting for a click, and without
-# wine's own diagnostics. Arguments: the prefix, the wine loader, the program
+# Runs a Windows program under wine in a test prefix, with no display (unless
+# VELMARK_WINE_DISPLAY names one), so a message box returns at once instead of
+# waiting for a click, and without wine's own diagnostics. Arguments: the prefix, the wine loader, the program
 # and its arguments. Where 32-bit programs run under qemu, the emulator reserves
 # the whole 32-bit address space up front, which wine needs to map its shared
 # pages (without it, making a prefix fails with c0000018); natively the
@@ -15,4 +15,6 @@ export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 case "$WINELOADER" in */wine) export WINEARCH=win32 ;; esac
 shift 2
 unset DISPLAY WAYLAND_DISPLAY
+# A test of what a user sees gives a display of its own.
+[ -z "${VELMARK_WINE_DISPLAY:-}" ] || export DISPLAY=$VELMARK_WINE_DISPLAY
 exec "$WINELOADER" "$@"
