@@ -22,7 +22,6 @@
 #include "manifest/ManifestDescribe.h"
 #include "views/PicturePng.h"
 #include "archive/LBXClasses.h"
-#include "format/Bmp.h"
 #include "format/Png.h"
 #include "platform/Console.h"
 #include "platform/Exception.h"
@@ -30,9 +29,30 @@
 
 namespace {
 
+// The writers lbxtool adds to velmark's: PNG frames and terrain, the views, and
+// songs converted in a scratch folder of their own.
+TEntryWriters LbxtoolWriters(const TViewOptions& views) {
+  TEntryWriters writers;
+  writers.PictureFrames = SavePictureAsPng;
+  writers.TerrainImage = WriteRgbPng;
+  writers.PictureViews = [frameMs = views.FrameMs](const TLBXFileContents& entry, const TOutputPlan& plan,
+                                                   const std::string& folder) {
+    SavePictureViews(entry, plan, folder, frameMs);
+  };
+  writers.SongAsMidi = [](TLBXFileContents& entry, const std::string& fileName) {
+    TScratchFolder scratch;
+    entry.SaveXmiAsMidi(fileName, scratch.Path());
+  };
+  writers.SongViews = [soundFont = views.SoundFont](const TOutputPlan& plan, const std::string& folder) {
+    SaveSongAudio(plan, folder, soundFont);
+  };
+  return writers;
+}
+
 // What every worker shares while one archive is extracted.
 struct TRun {
-  TRun(const TExtractPlan& plan, TProgress& progress) : Plan(plan), Progress(progress) {}
+  TRun(const TExtractPlan& plan, TProgress& progress)
+      : Plan(plan), Progress(progress), Writers(LbxtoolWriters(plan.Views)) {}
   const TExtractPlan& Plan;
   TProgress& Progress;
   std::mutex StreamTurn;   // the archive's one stream position
@@ -40,38 +60,17 @@ struct TRun {
   std::atomic<bool> Stop{false};
   std::atomic<std::size_t> Done{0};
   std::atomic<std::size_t> Failed{0};
+  const TEntryWriters Writers;
 };
 
-// Carries out the entry's plan: the exporter is chosen by the plan's kind and
-// formats. Formats velmark has no writer for are written here.
+// Carries out the entry's plan through the one dispatcher, taking turns where
+// the entry needs the archive's one stream or the process's one text engine.
 void ExportEntry(TLBXFileContents& entry, const TOutputPlan& plan, const std::string& folder, TRun& run) {
-  switch (plan.Kind) {
-    case TEntryKind::Terrain: {
-      std::lock_guard turn(run.TerrainTurn);
-      const TLBXFileContents::TImageWriter write = plan.Options.Images == TFileFormat::Png ? TLBXFileContents::TImageWriter(WriteRgbPng) : TLBXFileContents::TImageWriter(WriteBmp);
-      entry.SaveTerrainAsImages(plan, folder, write);
-      return;
-    }
-    case TEntryKind::Picture:
-      if (plan.Options.Images == TFileFormat::Png)
-        SavePictureAsPng(entry, WithoutViews(plan), folder);
-      else
-        entry.Export(WithoutViews(plan), folder);
-      return SavePictureViews(entry, plan, folder, run.Plan.Views.FrameMs);
-    default:
-      break;
-  }
+  std::unique_lock terrainTurn(run.TerrainTurn, std::defer_lock);
+  if (plan.Kind == TEntryKind::Terrain) terrainTurn.lock();
   std::unique_lock streamTurn(run.StreamTurn, std::defer_lock);
   if (entry.ReadsThroughStream()) streamTurn.lock();
-  if (plan.Kind == TEntryKind::Song) {
-    {
-      TScratchFolder scratch;
-      entry.SaveXmiAsMidi(folder + plan.Files.at(0).Name, scratch.Path());
-    }
-    if (streamTurn.owns_lock()) streamTurn.unlock();
-    return SaveSongAudio(plan, folder, run.Plan.Views.SoundFont);
-  }
-  entry.Export(plan, folder);
+  entry.Export(plan, folder, run.Writers);
 }
 
 void Report(TRun& run, const std::string& message) { run.Progress.Report("lbxtool " + run.Plan.Command + ": " + message); }

@@ -65,7 +65,7 @@ void ReadRecords(const TLBXFileContents& entry, TGalleryEntry& card) {
   const TRecordTableHeader header = DecodeRecordTableHeader(bytes);
   card.RecordCount = header.RecordCount;
   for (std::size_t r = 0; r < header.RecordCount && r < ShownRecords; ++r) {
-    const std::size_t at = 4 + r * header.RecordSize;
+    const std::size_t at = RecordTableHeaderSize + r * header.RecordSize;
     if (at + header.RecordSize > bytes.size()) break;
     card.Records.emplace_back(reinterpret_cast<const char*>(bytes.data() + at), header.RecordSize);
   }

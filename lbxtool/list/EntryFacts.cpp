@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "archive/LBXClasses.h"
+#include "format/EntryHeader.h"
 #include "format/Picture.h"
 #include "format/RecordTable.h"
 #include "format/Terrain.h"
@@ -11,8 +12,6 @@
 #include "platform/Paths.h"
 
 namespace {
-
-constexpr std::size_t EntryHeaderSize = 16;
 
 void DescribePicture(const TLBXFileContents& entry, TEntryFacts& facts) {
   const TPicture picture = DecodePicture(entry.BytesOnward());
@@ -26,7 +25,7 @@ void DescribeTable(const TLBXFileContents& entry, TEntryFacts& facts) {
 
 void DescribeSound(const TLBXFileContents& entry, TEntryFacts& facts) {
   const std::span<const std::uint8_t> onward = entry.BytesOnward();
-  TVocReader voc(onward.subspan(std::min(EntryHeaderSize, onward.size())));
+  TVocReader voc(BehindEntryHeader(onward));
   facts.SoundBlocks.emplace();
   TVocBlock block;
   while (voc.Next(block)) {

@@ -9,10 +9,13 @@
 #include "manifest/WholeFile.h"
 #include "archive/LBXClasses.h"
 #include "format/ByteReader.h"
+#include "format/EntryHeader.h"
 #include "format/LbxWriter.h"
 #include "format/Picture.h"
+#include "format/PictureEncoder.h"
+#include "format/RecordTable.h"
 #include "format/TerrainEncoder.h"
-#include "format/Voc.h"
+#include "format/VocEncoder.h"
 #include "platform/Exception.h"
 #include "platform/Paths.h"
 
@@ -22,8 +25,6 @@ namespace {
 
 using TBytes = std::vector<std::uint8_t>;
 using nlohmann::json;
-
-constexpr std::size_t EntryHeaderSize = 16;
 
 std::span<const std::uint8_t> Slice(std::span<const std::uint8_t> bytes, std::size_t from, std::size_t count) {
   return TByteReader(bytes, from).Bytes(count);
@@ -37,17 +38,17 @@ void DescribeFields(const TLBXFileContents& entry, const TOutputPlan& plan, TMan
   json& fields = out.Fields;
   const TEntryKind kind = out.Kind;
   if (kind == TEntryKind::Table) {
-    fields["header"] = ToHex(Slice(bytes, 0, 4));
+    fields["header"] = ToHex(Slice(bytes, 0, RecordTableHeaderSize));
   } else if (kind == TEntryKind::Song || kind == TEntryKind::SongKeptAsXmi) {
     fields["entryHeader"] = ToHex(Slice(bytes, 0, EntryHeaderSize));
   } else if (kind == TEntryKind::Picture) {
     const TPicture picture = DecodePicture(entry.BytesOnward());
-    fields["header"] = ToHex(Slice(bytes, 0, 18));
+    const TPictureParts parts = DecodePictureParts(entry.BytesOnward(), picture);
+    fields["header"] = ToHex(parts.Header);
     fields["frameOffsets"] = picture.FrameOffsets;
-    if (picture.HasOwnPalette()) {
-      const std::span<const std::uint8_t> info = Slice(entry.BytesOnward(), picture.PaletteInfoOffset, 8);
-      fields["paletteInfo"] = ToHex(info);
-      fields["paletteData"] = ToBase64(Slice(entry.BytesOnward(), U16At(info, 0), 3 * picture.ColorCount));
+    if (parts.HasOwnPalette) {
+      fields["paletteInfo"] = ToHex(parts.PaletteInfo);
+      fields["paletteData"] = ToBase64(parts.PaletteData);
     }
   } else if (kind == TEntryKind::Terrain) {
     const TTerrainParts parts = DecodeTerrainParts(bytes);
@@ -57,30 +58,19 @@ void DescribeFields(const TLBXFileContents& entry, const TOutputPlan& plan, TMan
     fields["tiles"] = ToBase64(extras);
     fields["sheet"] = plan.Files.back().Name;
   } else if (kind == TEntryKind::Sound) {
-    fields["entryHeader"] = ToHex(Slice(bytes, 0, EntryHeaderSize));
-    const std::span<const std::uint8_t> voc = bytes.subspan(EntryHeaderSize);
-    fields["vocHeader"] = ToHex(Slice(voc, 0, 26));
-    const std::size_t first = U16At(voc, 20);
-    fields["gap"] = ToBase64(first > 26 ? Slice(voc, 26, first - 26) : std::span<const std::uint8_t>{});
-    // Walked within the entry: a VOC that runs on past it is kept whole instead.
-    TVocReader reader(voc);
+    const TVocEntryLayout sound = DecodeVocEntry(bytes);
+    fields["entryHeader"] = ToHex(sound.Parts.EntryHeader);
+    fields["vocHeader"] = ToHex(sound.Parts.VocHeader);
+    fields["gap"] = ToBase64(sound.Parts.Gap);
     json blocks = json::array();
-    TVocBlock block;
-    std::size_t end = first;
-    while (reader.Next(block)) {
-      if (block.Data.size() < block.Length) throw Exception("the sound runs on past the entry");
+    for (const TVocBlock& block : sound.Blocks) {
       json item{{"type", block.Type}};
       if (block.Type == 1) item["timeConstant"] = block.TimeConstant;
-      const std::size_t dataAt = static_cast<std::size_t>(block.Data.data() - voc.data());
-      if (block.Type == 9) item["reserved"] = ToHex(Slice(voc, dataAt - 4, 4));
+      if (block.Type == 9) item["reserved"] = ToHex(block.Reserved);
       blocks.push_back(item);
-      end = dataAt + block.Data.size();
     }
-    if (!reader.HasSignature()) throw Exception("the sound has no VOC signature");
-    if (first < 26) throw Exception("the first block lies inside the VOC header");
     fields["blocks"] = blocks;
-    // The terminator follows the last block (or the gap when there is none).
-    fields["tail"] = ToBase64(voc.subspan(std::min(voc.size(), end + 1)));
+    fields["tail"] = ToBase64(sound.Parts.Tail);
   }
 }
 

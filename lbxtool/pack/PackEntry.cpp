@@ -9,6 +9,7 @@
 #include "manifest/WholeFile.h"
 #include "format/BmpReader.h"
 #include "format/ByteReader.h"
+#include "format/EntryHeader.h"
 #include "format/KindDetection.h"
 #include "format/Palette.h"
 #include "format/Picture.h"
@@ -27,15 +28,15 @@ namespace {
 
 using TBytes = std::vector<std::uint8_t>;
 
+// Fills Out, a field of the size the format gives it, from its hexadecimal.
 template <std::size_t N>
-std::array<std::uint8_t, N> FixedField(const nlohmann::json& fields, const char* key, const std::string& what) {
+void FixedField(std::array<std::uint8_t, N>& Out, const nlohmann::json& fields, const char* key,
+                const std::string& what) {
   const TBytes bytes = FromHex(fields.at(key).get<std::string>(), what + " " + key);
   if (bytes.size() != N)
     throw Exception(what + ": the manifest's " + key + " holds " + std::to_string(bytes.size()) + " bytes, not " +
                     std::to_string(N));
-  std::array<std::uint8_t, N> out{};
-  std::copy(bytes.begin(), bytes.end(), out.begin());
-  return out;
+  std::copy(bytes.begin(), bytes.end(), Out.begin());
 }
 
 std::string HexColor(TColor c) {
@@ -78,13 +79,12 @@ std::string FolderFile(const std::string& folder, const std::string& name) { ret
 
 TBytes BuildPicture(const TManifestEntry& entry, const std::string& folder, const std::string& what) {
   const nlohmann::json& fields = entry.Fields;
-  TPictureParts parts;
-  parts.Header = FixedField<18>(fields, "header", what);
-  parts.Width = U16At(parts.Header, 0);
-  parts.Height = U16At(parts.Header, 2);
+  std::array<std::uint8_t, PictureHeaderSize> header{};
+  FixedField(header, fields, "header", what);
+  TPictureParts parts = PicturePartsOfHeader(header);
   parts.HasOwnPalette = fields.contains("paletteInfo");
   if (parts.HasOwnPalette) {
-    parts.PaletteInfo = FixedField<8>(fields, "paletteInfo", what);
+    FixedField(parts.PaletteInfo, fields, "paletteInfo", what);
     parts.PaletteData = FromBase64(fields.at("paletteData").get<std::string>(), what + " paletteData");
   }
   TPictureCanvas::CheckSize(parts.Width, parts.Height);
@@ -119,13 +119,15 @@ TBytes BuildTerrain(const TManifestEntry& entry, const std::string& folder, cons
                     const TBytes* original) {
   const nlohmann::json& fields = entry.Fields;
   TTerrainParts parts;
-  parts.Prefix = FixedField<192>(fields, "prefix", what);
+  FixedField(parts.Prefix, fields, "prefix", what);
   const TBytes extras = FromBase64(fields.at("tiles").get<std::string>(), what + " tiles");
-  if (extras.size() % 20 != 0)
-    throw Exception(what + ": the manifest's tiles do not hold 20 bytes for each tile");
-  parts.Extras.resize(extras.size() / 20);
+  constexpr std::size_t extraSize = std::tuple_size_v<TTerrainTileExtras>;
+  if (extras.size() % extraSize != 0)
+    throw Exception(what + ": the manifest's tiles do not hold " + std::to_string(extraSize) +
+                    " bytes for each tile");
+  parts.Extras.resize(extras.size() / extraSize);
   for (std::size_t n = 0; n < parts.Extras.size(); ++n)
-    std::copy(extras.begin() + 20 * n, extras.begin() + 20 * (n + 1), parts.Extras[n].begin());
+    std::copy_n(extras.begin() + static_cast<std::ptrdiff_t>(extraSize * n), extraSize, parts.Extras[n].begin());
   if (entry.Files.size() != parts.Extras.size() + 1)
     throw Exception(what + ": the manifest lists " + std::to_string(entry.Files.size()) + " files for " +
                     std::to_string(parts.Extras.size()) + " tiles and their sheet");
@@ -160,8 +162,8 @@ TBytes BuildTerrain(const TManifestEntry& entry, const std::string& folder, cons
 TBytes BuildSound(const TManifestEntry& entry, const std::string& folder, const std::string& what) {
   const nlohmann::json& fields = entry.Fields;
   TVocParts parts;
-  parts.EntryHeader = FixedField<16>(fields, "entryHeader", what);
-  parts.VocHeader = FixedField<26>(fields, "vocHeader", what);
+  FixedField(parts.EntryHeader, fields, "entryHeader", what);
+  FixedField(parts.VocHeader, fields, "vocHeader", what);
   parts.Gap = FromBase64(fields.at("gap").get<std::string>(), what + " gap");
   parts.Tail = FromBase64(fields.at("tail").get<std::string>(), what + " tail");
   const nlohmann::json& blocks = fields.at("blocks");
@@ -201,7 +203,7 @@ TBytes BuildSound(const TManifestEntry& entry, const std::string& folder, const 
       block.SampleRate = audio.SampleRate;
       block.BitsPerSample = static_cast<std::uint8_t>(audio.BitsPerSample);
       block.Channels = static_cast<std::uint8_t>(audio.Channels);
-      block.Reserved = FixedField<4>(blocks[i], "reserved", what);
+      FixedField(block.Reserved, blocks[i], "reserved", what);
     }
     block.Data.assign(audio.Samples.begin(), audio.Samples.end());
   }
@@ -209,7 +211,8 @@ TBytes BuildSound(const TManifestEntry& entry, const std::string& folder, const 
 }
 
 TBytes WithEntryHeader(const TManifestEntry& entry, const TBytes& data, const std::string& what) {
-  const auto header = FixedField<16>(entry.Fields, "entryHeader", what);
+  TEntryHeader header{};
+  FixedField(header, entry.Fields, "entryHeader", what);
   TBytes bytes(header.size() + data.size());
   std::copy(header.begin(), header.end(), bytes.begin());
   std::copy(data.begin(), data.end(), bytes.begin() + static_cast<std::ptrdiff_t>(header.size()));

@@ -5,6 +5,7 @@
 
 #include "archive/LBXClasses.h"
 #include "format/Bmp.h"
+#include "format/EntryHeader.h"
 #include "format/Picture.h"
 #include "format/StringUtils.h"
 #include "format/Terrain.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr std::size_t EntryHeaderSize = 16;
 constexpr int FrameDigits = 3;
 constexpr int TileDigits = 4;
 constexpr int BlockDigits = 3;
@@ -45,7 +45,7 @@ void PlanTerrain(const TLBXFileContents& entry, const std::string& name, TOutput
 // terminator, which may lie beyond the entry.
 void PlanSound(const TLBXFileContents& entry, const std::string& name, TOutputPlan& plan) {
   const std::span<const std::uint8_t> onward = entry.BytesOnward();
-  TVocReader voc(onward.subspan(std::min(EntryHeaderSize, onward.size())));
+  TVocReader voc(BehindEntryHeader(onward));
   TVocBlock block;
   for (int number = 0; voc.Next(block); ++number) {
     const bool sound = block.Kind == TVocBlockKind::Sound;

@@ -30,7 +30,7 @@ enum class TEntryKind {
 // The format of one output file.
 enum class TFileFormat {
   Bytes,    // the entry's bytes, unchanged
-  Xmi,      // the entry's bytes behind its 16-byte header
+  Xmi,      // the entry's bytes behind its entry header
   Listing,  // a record table's text listing
   Bmp,      // 24-bit BMP
   Png,      // PNG (lbxtool only; velmark has no PNG writer)

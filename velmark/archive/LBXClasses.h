@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -19,6 +20,23 @@ class TBitmap;
 class TSink;
 
 class TLBXFile;
+class TLBXFileContents;
+
+// The writers of the formats the archive layer has none of (PNG, the views),
+// which a program hands to the dispatcher, TLBXFileContents::Export. A plan that
+// names a format whose writer is missing is refused. Each writes the files of
+// its formats that the plan names, into Folder ("" or ending with a separator).
+struct TEntryWriters {
+  using TImageWriter = void (*)(TSink&, const TBitmap&);
+  using TPictureWriter = std::function<void(const TLBXFileContents&, const TOutputPlan&, const std::string& Folder)>;
+  TPictureWriter PictureFrames;  // frames in a format other than BMP (the plan holds the frames only)
+  TPictureWriter PictureViews;   // the GIF and the sprite sheet, after the frames
+  TImageWriter TerrainImage = nullptr;  // terrain tiles and sheet in a format other than BMP
+  // A song converted into FileName; without it, with scratch files in the current folder.
+  std::function<void(TLBXFileContents&, const std::string& FileName)> SongAsMidi;
+  // A song's audio, from its MIDI file written before.
+  std::function<void(const TOutputPlan&, const std::string& Folder)> SongViews;
+};
 
 // One entry of an archive.
 class TLBXFileContents {
@@ -38,11 +56,11 @@ class TLBXFileContents {
   // (EntryPlan.h), into FileName's folder (FileName is the entry's own name
   // there).
   void SaveToFile(const std::string& FileName);
-  // Writes the files of Plan (this entry's plan) into Folder ("" or ending with
-  // a separator) through the exporter its kind calls for. Pictures and terrain
-  // must be planned as BMP here; songs convert with scratch files in the current
-  // folder. A fault raises the exporter's error; files written before it stay.
-  void Export(const TOutputPlan& Plan, const std::string& Folder);
+  // The one dispatcher: writes the files of Plan (this entry's plan) into
+  // Folder ("" or ending with a separator) through the writers its kind and
+  // formats call for, the archive layer's own or those of Writers. A fault
+  // raises the writer's error; files written before it stay.
+  void Export(const TOutputPlan& Plan, const std::string& Folder, const TEntryWriters& Writers = {});
 
   // The exporters, each for the entry kind of its name; every one writes the
   // files its plan names, into Folder.
@@ -53,13 +71,15 @@ class TLBXFileContents {
   void SaveWithoutHeader(const TOutputPlan& Plan, const std::string& Folder);
   // The tiles and the sheet through an image writer (WriteBmp for BMP files, or
   // lbxtool's PNG writer).
-  using TImageWriter = void (*)(TSink&, const TBitmap&);
+  using TImageWriter = TEntryWriters::TImageWriter;
   void SaveTerrainAsImages(const TOutputPlan& Plan, const std::string& Folder, TImageWriter Write);
   // The song converted to FileName's name with ".mid", with the scratch files
   // "Temp.xmi" and "Temp.MID" in the current folder, or in ScratchFolder
   // (which ends with a separator).
   void SaveXmiAsMidi(const std::string& FileName);
   void SaveXmiAsMidi(const std::string& FileName, const std::string& ScratchFolder);
+  // The entry's bytes behind its entry header, unchanged, as the file FileName.
+  void SaveBytesBehindHeader(const std::string& FileName);
 
   // Whether exporting the entry reads through the archive's one stream (and its
   // one position) rather than through the archive's view: the copies of large

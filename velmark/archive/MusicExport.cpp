@@ -1,4 +1,4 @@
-// Music entries: the XMI behind the 16-byte entry header goes to the converter
+// Music entries: the XMI behind the entry header (format/EntryHeader.h) goes to the converter
 // program through scratch files in the current folder, and its MIDI result is
 // moved next to the archive under the entry's name. The scratch files go by
 // their exact names; files of the user's that differ only in letter case are
@@ -43,7 +43,7 @@ std::string Quoted(const std::string& path) {
 }  // namespace
 
 void TLBXFileContents::SaveXmiAsMidi(const std::string& FileName) {
-  SaveBytes(ScratchXmi, 16, static_cast<std::int64_t>(Size) - 16);
+  SaveBytesBehindHeader(ScratchXmi);
   ClearScratchMidi(ScratchMidi);
   RunAndWait(ConverterCommand);
   MoveScratchMidiTo(ScratchMidi, ChangeFileExt(FileName, ".mid"));
@@ -55,7 +55,7 @@ void TLBXFileContents::SaveXmiAsMidi(const std::string& FileName) {
 void TLBXFileContents::SaveXmiAsMidi(const std::string& FileName, const std::string& ScratchFolder) {
   const std::string scratchXmi = ScratchFolder + ScratchXmi;
   const std::string scratchMidi = ScratchFolder + ScratchMidi;
-  SaveBytes(scratchXmi, 16, static_cast<std::int64_t>(Size) - 16);
+  SaveBytesBehindHeader(scratchXmi);
   ClearScratchMidi(scratchMidi);
   RunAndWait("SEQCONV.exe " + Quoted(scratchXmi) + " " + Quoted(scratchMidi));
   MoveScratchMidiTo(scratchMidi, ChangeFileExt(FileName, ".mid"));

@@ -1,15 +1,14 @@
-// Sound entries: a 16-byte entry header, then a VOC split into WAV and text
+// Sound entries: the entry header (format/EntryHeader.h), then a VOC split into WAV and text
 // files, one per block, numbered in block order.
 #include <algorithm>
 
 #include "archive/FileUtils.h"
 #include "archive/LBXClasses.h"
 #include "archive/OutputFile.h"
+#include "format/EntryHeader.h"
 #include "format/Voc.h"
 
 namespace {
-
-constexpr std::size_t EntryHeaderSize = 16;
 
 // Writes a block's bytes. Where the archive ends before the block does, the
 // whole copy pieces that are there are written and the read error raised, as a
@@ -30,7 +29,7 @@ void WriteBlockData(TOutputFile& output, const TVocBlock& block) {
 void TLBXFileContents::SaveVocAsWav(const TOutputPlan& Plan, const std::string& Folder) {
   // The VOC runs on to its terminator, which may lie beyond the entry.
   const std::span<const std::uint8_t> onward = BytesOnward();
-  TVocReader voc(onward.subspan(std::min(EntryHeaderSize, onward.size())));
+  TVocReader voc(BehindEntryHeader(onward));
   // An entry whose VOC signature does not match simply yields no files. The
   // plan walked the same blocks: its files are theirs, in order.
   TVocBlock block;

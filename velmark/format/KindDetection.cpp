@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "format/ByteReader.h"
+#include "format/EntryHeader.h"
+#include "format/Picture.h"
+#include "format/RecordTable.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -26,14 +29,14 @@ bool HasText(std::span<const std::uint8_t> bytes, std::size_t at, const char* te
 bool IsRecordTable(std::span<const std::uint8_t> bytes, std::int32_t size) {
   const std::uint32_t count = U16At(bytes, 0);
   const std::uint32_t recordSize = U16At(bytes, 2);
-  return static_cast<std::int64_t>(count) * recordSize + 4 == size;
+  return static_cast<std::int64_t>(count) * recordSize + static_cast<std::int64_t>(RecordTableHeaderSize) == size;
 }
 
 bool IsPicture(std::span<const std::uint8_t> bytes, std::int32_t size) {
-  TByteReader(bytes).Skip(18);  // the picture header must be there whole
+  TByteReader(bytes).Skip(PictureHeaderSize);  // the picture header must be there whole
   const std::int64_t frameCount = U16At(bytes, 6);
-  if (size < 22 + 4 * frameCount) return false;
-  return U32At(bytes, static_cast<std::size_t>(18 + 4 * frameCount)) == static_cast<std::uint32_t>(size);
+  if (size < static_cast<std::int64_t>(PictureHeaderSize) + 4 * (frameCount + 1)) return false;
+  return U32At(bytes, static_cast<std::size_t>(PictureHeaderSize + 4 * frameCount)) == static_cast<std::uint32_t>(size);
 }
 
 }  // namespace
@@ -44,8 +47,8 @@ std::string DetectKindTag(std::span<const std::uint8_t> Bytes, std::int32_t Size
   const bool terrain = Index == 0 && UpperCase(ExtractFileName(ArchiveName)) == TerrainArchiveName;
   if (terrain) tag = ".zunterraingfx";
   if (!terrain && Size >= 4 && IsRecordTable(Bytes, Size)) tag = ".zundata";
-  if (Size >= 20 && HasText(Bytes, 16, MusicSignature, 4)) tag = ".xmi";
-  if (Size >= 43 && HasText(Bytes, 16, SoundSignature, 20)) tag = ".voc";
+  if (Size >= 20 && HasText(Bytes, EntryHeaderSize, MusicSignature, 4)) tag = ".xmi";
+  if (Size >= 43 && HasText(Bytes, EntryHeaderSize, SoundSignature, 20)) tag = ".voc";
   if (Size >= 22 && IsPicture(Bytes, Size)) tag = ".zungfx";
   return tag;
 }

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr std::size_t PictureHeaderSize = 18;
 // Without a palette of its own a picture's mode 00 columns start runs at code 255.
 constexpr unsigned PlainThresholdWithoutPalette = 255;
 constexpr std::uint8_t ResetToBackground = 1;

@@ -41,6 +41,9 @@
 
 #include "format/Palette.h"
 
+constexpr std::size_t PictureHeaderSize = 18;
+constexpr std::size_t PaletteInfoSize = 8;
+
 // The largest coded frame the decoder takes.
 constexpr std::uint32_t MaxFrameSize = 65500;
 

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::size_t HeaderSize = 18;
-constexpr std::size_t PaletteInfoSize = 8;
 constexpr std::uint8_t EmptyColumn = 0xFF;
 constexpr std::uint8_t PlainColumn = 0x00;
 constexpr std::uint8_t RunColumn = 0x80;
@@ -159,7 +157,7 @@ std::vector<std::uint8_t> EncodePicture(const TPictureParts& Parts, const std::v
     shown = frame;
   }
 
-  const std::size_t offsetsEnd = HeaderSize + 4 * (Frames.size() + 1);
+  const std::size_t offsetsEnd = PictureHeaderSize + 4 * (Frames.size() + 1);
   const std::size_t paletteInfoOffset = Parts.HasOwnPalette ? offsetsEnd : 0;
   const std::size_t framesStart =
       Parts.HasOwnPalette ? offsetsEnd + PaletteInfoSize + Parts.PaletteData.size() : offsetsEnd;
@@ -187,4 +185,30 @@ std::vector<std::uint8_t> EncodePicture(const TPictureParts& Parts, const std::v
   }
   for (const auto& frame : coded) entry.insert(entry.end(), frame.begin(), frame.end());
   return entry;
+}
+
+TPictureParts PicturePartsOfHeader(const std::array<std::uint8_t, PictureHeaderSize>& Header) {
+  TPictureParts parts;
+  parts.Header = Header;
+  parts.Width = U16At(Header, 0);
+  parts.Height = U16At(Header, 2);
+  return parts;
+}
+
+TPictureParts DecodePictureParts(std::span<const std::uint8_t> Bytes, const TPicture& Picture) {
+  TByteReader reader(Bytes);
+  const std::span<const std::uint8_t> header = reader.Bytes(PictureHeaderSize);
+  std::array<std::uint8_t, PictureHeaderSize> fixed{};
+  std::copy(header.begin(), header.end(), fixed.begin());
+  TPictureParts parts = PicturePartsOfHeader(fixed);
+  parts.HasOwnPalette = Picture.HasOwnPalette();
+  if (parts.HasOwnPalette) {
+    reader.Seek(Picture.PaletteInfoOffset);
+    const std::span<const std::uint8_t> info = reader.Bytes(PaletteInfoSize);
+    std::copy(info.begin(), info.end(), parts.PaletteInfo.begin());
+    reader.Seek(U16At(info, 0));
+    const std::span<const std::uint8_t> data = reader.Bytes(3 * static_cast<std::size_t>(Picture.ColorCount));
+    parts.PaletteData.assign(data.begin(), data.end());
+  }
+  return parts;
 }

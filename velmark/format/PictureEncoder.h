@@ -16,7 +16,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <span>
 #include <vector>
+
+#include "format/Picture.h"
 
 // A colour code per pixel, row by row from the top; NotDrawn for background.
 using TFrameCodes = std::vector<std::int16_t>;
@@ -24,11 +27,17 @@ constexpr std::int16_t NotDrawn = -1;
 
 struct TPictureParts {
   unsigned Width = 0, Height = 0;
-  std::array<std::uint8_t, 18> Header{};     // the original header; unread fields are kept from it
+  std::array<std::uint8_t, PictureHeaderSize> Header{};     // the original header; unread fields are kept from it
   bool HasOwnPalette = false;
-  std::array<std::uint8_t, 8> PaletteInfo{};  // the original info block
+  std::array<std::uint8_t, PaletteInfoSize> PaletteInfo{};  // the original info block
   std::vector<std::uint8_t> PaletteData;      // colour count * 3 bytes as stored
 };
+
+// The parts of a header: the header itself, and the size it states.
+TPictureParts PicturePartsOfHeader(const std::array<std::uint8_t, PictureHeaderSize>& Header);
+// The parts of a picture entry (Bytes from its first byte on) that Picture, its
+// decoding, came from: the header, and the palette's info block and data.
+TPictureParts DecodePictureParts(std::span<const std::uint8_t> Bytes, const TPicture& Picture);
 
 // The run threshold of mode 00 columns, as the decoder takes it from the parts.
 unsigned PlainRunThresholdOf(const TPictureParts& Parts);

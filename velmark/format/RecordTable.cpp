@@ -37,9 +37,9 @@ std::string ListRecordTable(std::span<const std::uint8_t> Bytes) {
   if (header.RecordSize > MaxRecordSize)
     throw ELBXException("TLBXFileContents.SaveDataAsText: Buffer isn't big enough - needs to be at least " +
                         std::to_string(header.RecordSize));
-  TByteReader reader(Bytes, 4);
+  TByteReader reader(Bytes, RecordTableHeaderSize);
   reader.Bytes(static_cast<std::size_t>(header.RecordCount) * header.RecordSize);  // every record is there
-  reader.Seek(4);
+  reader.Seek(RecordTableHeaderSize);
 
   const int indexDigits = static_cast<int>(std::to_string(header.RecordCount).size());
   std::string text = "File contains " + std::to_string(header.RecordCount) + " records each " +

@@ -12,12 +12,15 @@
 // keeps control bytes and bytes from 128 up exactly as they are.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
 // The longest record a table may have.
 constexpr std::size_t MaxRecordSize = 2000;
+
+constexpr std::size_t RecordTableHeaderSize = 4;
 
 struct TRecordTableHeader {
   std::uint16_t RecordCount = 0;

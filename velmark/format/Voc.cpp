@@ -9,7 +9,6 @@ namespace {
 
 const char VocSignature[] = "Creative Voice File\x1A";
 constexpr std::size_t VocSignatureSize = sizeof VocSignature - 1;
-constexpr std::size_t VocHeaderSize = 26;
 constexpr std::size_t FirstBlockOffsetAt = 20;
 
 enum TVocBlockType : std::uint8_t {
@@ -63,10 +62,12 @@ std::uint32_t SampleRateFromTimeConstant(std::uint8_t TimeConstant) {
   return roundUp ? quotient + 1 : quotient;
 }
 
+std::size_t VocFirstBlockOffset(std::span<const std::uint8_t> Bytes) { return U16At(Bytes, FirstBlockOffsetAt); }
+
 TVocReader::TVocReader(std::span<const std::uint8_t> Bytes) : reader_(Bytes) {
   std::span<const std::uint8_t> header = reader_.Bytes(VocHeaderSize);
   signature_ = std::memcmp(header.data(), VocSignature, VocSignatureSize) == 0;
-  reader_.Seek(U16At(header, FirstBlockOffsetAt));
+  reader_.Seek(VocFirstBlockOffset(header));
 }
 
 bool TVocReader::Next(TVocBlock& Block) {
@@ -95,7 +96,8 @@ bool TVocReader::Next(TVocBlock& Block) {
       format.BitsPerSample = reader_.U8();
       format.Channels = reader_.U8();
       const std::uint16_t codec = reader_.U16();
-      reader_.U32();  // reserved
+      const std::span<const std::uint8_t> reserved = reader_.Bytes(Block.Reserved.size());
+      std::copy(reserved.begin(), reserved.end(), Block.Reserved.begin());
       if (codec != 0) throw Exception("VOC file uses unhandled data packing method (2)");
       Block.Length = length - SoundDataWithFormatHeaderSize;
       format.BlockAlign = static_cast<std::uint16_t>(format.Channels * ((format.BitsPerSample + 7) / 8));

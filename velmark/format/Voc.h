@@ -21,11 +21,17 @@
 //   50 "data"  54 u32 n  58 n sample bytes
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "format/ByteReader.h"
 #include "format/Sink.h"
+
+constexpr std::size_t VocHeaderSize = 26;
+// Where the first block starts, from the VOC header's first byte (Bytes holds the header).
+std::size_t VocFirstBlockOffset(std::span<const std::uint8_t> Bytes);
 
 // The sound format that a WAV header states.
 struct TWavFormat {
@@ -50,6 +56,7 @@ enum class TVocBlockKind { Sound, Text };
 
 struct TVocBlock {
   TVocBlockKind Kind = TVocBlockKind::Text;
+  std::array<std::uint8_t, 4> Reserved{};  // type 9 sound blocks: the word behind the codec
   TWavFormat Format;                  // sound blocks
   std::uint8_t TimeConstant = 0;      // type 1 sound blocks
   std::uint8_t Type = 0;              // the block's type byte

@@ -1,5 +1,6 @@
 #include "format/VocEncoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "format/ByteReader.h"
@@ -102,4 +103,35 @@ std::vector<std::uint8_t> EncodeVocEntry(const TVocParts& Parts, const std::vect
   out.Write(Terminator);
   out.Write(Parts.Tail);
   return std::move(out.Data);
+}
+
+TVocEntryLayout DecodeVocEntry(std::span<const std::uint8_t> Entry) {
+  TVocEntryLayout layout;
+  TVocParts& parts = layout.Parts;
+  TByteReader reader(Entry);
+  const std::span<const std::uint8_t> entryHeader = reader.Bytes(EntryHeaderSize);
+  std::copy(entryHeader.begin(), entryHeader.end(), parts.EntryHeader.begin());
+  const std::span<const std::uint8_t> voc = Entry.subspan(EntryHeaderSize);
+  const std::span<const std::uint8_t> vocHeader = reader.Bytes(VocHeaderSize);
+  std::copy(vocHeader.begin(), vocHeader.end(), parts.VocHeader.begin());
+  const std::size_t first = VocFirstBlockOffset(vocHeader);
+  if (first > VocHeaderSize) {
+    const std::span<const std::uint8_t> gap = TByteReader(voc, VocHeaderSize).Bytes(first - VocHeaderSize);
+    parts.Gap.assign(gap.begin(), gap.end());
+  }
+  // Walked within the entry: a VOC that runs on past it is refused.
+  TVocReader blocks(voc);
+  TVocBlock block;
+  std::size_t end = first;
+  while (blocks.Next(block)) {
+    if (block.Data.size() < block.Length) throw Exception("the sound runs on past the entry");
+    end = static_cast<std::size_t>(block.Data.data() - voc.data()) + block.Data.size();
+    layout.Blocks.push_back(block);
+  }
+  if (!blocks.HasSignature()) throw Exception("the sound has no VOC signature");
+  if (first < VocHeaderSize) throw Exception("the first block lies inside the VOC header");
+  // The terminator follows the last block (or the gap when there is none).
+  const std::span<const std::uint8_t> tail = voc.subspan(std::min(voc.size(), end + 1));
+  parts.Tail.assign(tail.begin(), tail.end());
+  return layout;
 }

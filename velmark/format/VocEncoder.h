@@ -19,6 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "format/EntryHeader.h"
+#include "format/Voc.h"
+
 struct TWavAudio {
   std::uint16_t FormatTag = 0;
   std::uint16_t Channels = 0;
@@ -49,11 +52,22 @@ struct TVocBlockSource {
 };
 
 struct TVocParts {
-  std::array<std::uint8_t, 16> EntryHeader{};
-  std::array<std::uint8_t, 26> VocHeader{};
+  TEntryHeader EntryHeader{};
+  std::array<std::uint8_t, VocHeaderSize> VocHeader{};
   std::vector<std::uint8_t> Gap;   // between the VOC header and the first block
   std::vector<std::uint8_t> Tail;  // behind the terminator, up to the entry's end
 };
+
+// A sound entry taken apart: what EncodeVocEntry puts together.
+struct TVocEntryLayout {
+  TVocParts Parts;
+  std::vector<TVocBlock> Blocks;  // their Data within the entry's bytes
+};
+
+// Takes a sound entry (exactly its bytes) apart. A VOC without its signature, a
+// first block inside the VOC header or a block that runs on past the entry
+// raises Exception; bytes missing, "Stream read error".
+TVocEntryLayout DecodeVocEntry(std::span<const std::uint8_t> Entry);
 
 // The sound entry: entry header, VOC header, gap, blocks, terminator, tail. A
 // block longer than a 24-bit length can state raises Exception naming Name.
