@@ -65,4 +65,12 @@ TEST(MemoryConversion, FailureReachesTheHookAndTheNextConversionStartsAfresh) {
   seqconv::failure_hook = nullptr;
 }
 
+// A run of the program carries the tempo's factor from one file to the next;
+// a caller's conversion starts a run of its own (start_run), at factor 1.
+TEST(MemoryConversion, ConversionAfterASongWithATempoStartsAtFactorOne) {
+  Bytes plain = XmiWithEvents({NoteOn(0, 60, 90, 30), EndOfTrack(7)});
+  ConvertInMemory(MakeXmi(MelodySong(1, 19, 250000, {{60, 30}})), 0);
+  EXPECT_EQ(Hex(Track(ConvertInMemory(plain, 0))), "90 3C 5A 07 FF 2F 00 00");  // at factor 8: 90 3C 5A 38 ...
+}
+
 }  // namespace
