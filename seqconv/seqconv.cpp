@@ -25,8 +25,8 @@
 // - Names have no length limit. An input argument with a folder part is looked
 //   for and opened in that folder; the output still takes the found name (cut at
 //   its first ".", plus ".MID") and goes to the current folder, unless a second
-//   argument names it (with its own folder part if it has one). On Windows "\"
-//   separates folders as well as "/".
+//   argument names it (with its own folder part if it has one). On Windows and
+//   MS-DOS "\" separates folders as well as "/".
 // - An output name that leads to the input file itself is refused. An output
 //   replaces a file or link of its name with a new file; it never writes
 //   through a link into another file.
@@ -38,7 +38,13 @@
 //   cut to 2^28 - 1, with a message; a duration cut off by the end of the input
 //   is queued with the bytes that were read.
 // - Files are read and sought with 64-bit offsets; an input file is read in
-//   windows of 64 KB, so seeking back within an event costs no system call.
+//   windows of 64 KB (4 KB on MS-DOS), so seeking back within an event costs no
+//   system call.
+// - Ticks are scaled in integers, with the result extended precision gives
+//   (ticks.cpp): the same on every system, with no floating-point unit needed.
+// - On MS-DOS the note-off queue shares one 64 KiB segment with all other
+//   data: about 1,750 notes can wait at once, and one more ends the run with
+//   the queue's "no memory" message and status 1.
 // - The conversion also runs on bytes in memory (the fuzz entry does so); a
 //   failure then goes to `failure_hook` instead of ending the program.
 // Every output is a valid MIDI track whatever the input holds, with one liberty
