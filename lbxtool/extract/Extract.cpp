@@ -22,6 +22,7 @@
 #include "manifest/ManifestDescribe.h"
 #include "views/PicturePng.h"
 #include "archive/LBXClasses.h"
+#include "archive/OutputFile.h"
 #include "format/Png.h"
 #include "platform/Console.h"
 #include "platform/Exception.h"
@@ -110,6 +111,7 @@ TArchiveResult ExtractArchive(const std::string& archiveName, const std::string&
       const std::int32_t index = work[n];
       TLBXFileContents& entry = *archive.Items(index);
       TEntryResult& done = result.Entries[static_cast<std::size_t>(index)];
+      const TWrittenFiles written;
       try {
         ExportEntry(entry, done.Plan, folder, run);
         done.Outcome = TEntryOutcome::Written;
@@ -123,7 +125,7 @@ TArchiveResult ExtractArchive(const std::string& archiveName, const std::string&
       }
       if (!run.Stop)
         records[static_cast<std::size_t>(index)] = DescribeManifestEntry(
-            entry, index, WithoutViews(done.Plan), folder, done.Outcome == TEntryOutcome::Failed);
+            entry, index, WithoutViews(done.Plan), folder, done.Outcome == TEntryOutcome::Failed, &written);
       run.Progress.Advance();
     }
   };

@@ -8,6 +8,7 @@
 #include "manifest/TextCoding.h"
 #include "manifest/WholeFile.h"
 #include "archive/LBXClasses.h"
+#include "archive/OutputFile.h"
 #include "format/ByteReader.h"
 #include "format/EntryHeader.h"
 #include "format/LbxWriter.h"
@@ -86,7 +87,7 @@ std::string RelativePath(const std::string& archive, const std::string& folder) 
 }  // namespace
 
 TManifestEntry DescribeManifestEntry(const TLBXFileContents& Entry, std::int32_t Index, const TOutputPlan& Plan,
-                                     const std::string& Folder, bool Failed) {
+                                     const std::string& Folder, bool Failed, const TWrittenFiles* Written) {
   TManifestEntry record;
   record.Index = Index;
   record.Kind = Plan.Kind;
@@ -99,7 +100,14 @@ TManifestEntry DescribeManifestEntry(const TLBXFileContents& Entry, std::int32_t
   if (!Failed) {
     try {
       if (!Plan.Error.empty()) throw Exception(Plan.Error);
-      for (const TPlannedFile& file : Plan.Files) record.Files.push_back({file.Name, FileChecksum(Folder + file.Name)});
+      for (const TPlannedFile& file : Plan.Files) {
+        // Taken as the file was written; a file of the entry's bytes unchanged has
+        // the entry's checksum; only what another process wrote is read.
+        const std::string path = Folder + file.Name;
+        std::string sum = Written ? Written->ChecksumOf(path) : std::string();
+        if (sum.empty()) sum = file.Format == TFileFormat::Bytes ? record.Checksum : FileChecksum(path);
+        record.Files.push_back({file.Name, sum});
+      }
       DescribeFields(Entry, Plan, record);
     } catch (const std::exception&) {
       // Files missing, or fields that cannot be told: the files do not give the entry back.

@@ -10,6 +10,7 @@
 
 class TLBXFile;
 class TLBXFileContents;
+class TWrittenFiles;
 
 // Entry bytes up to this size are kept in the manifest where no file gives them back.
 constexpr std::uint64_t KeptBytesLimit = 1024 * 1024;
@@ -19,8 +20,10 @@ constexpr std::uint64_t KeptBytesLimit = 1024 * 1024;
 // their checksums, the fields they do not show, and the entry's bytes where no
 // file gives them back (a song converted to MIDI) and they are small. Failed:
 // the entry failed to extract; it gets no files, and its bytes when small.
+// Written, when given, holds the checksums of the files as extract wrote them;
+// a file it does not hold is read.
 TManifestEntry DescribeManifestEntry(const TLBXFileContents& Entry, std::int32_t Index, const TOutputPlan& Plan,
-                                     const std::string& Folder, bool Failed);
+                                     const std::string& Folder, bool Failed, const TWrittenFiles* Written = nullptr);
 
 // The manifest of an archive whose entries are described (in directory order),
 // to be written into Folder: the source archive and the bytes around the entries.
