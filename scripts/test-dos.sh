@@ -165,6 +165,10 @@ add_case WILDQ same "S?NG_01*" "$inputs"/SONG_01?.XMI
 add_case NAMED same "SONG_003.XMI OUT /L2" "$inputs/SONG_003.XMI"
 add_case NOEXT same "SONG_004 OUT.MID /Q" "$inputs/SONG_004.XMI"
 add_case LOOP same "MUS_001.XMI /L3" "$inputs"/MUS_001.XMI
+add_case FOLDER same "SUB/SONG_00?.XMI /Q"  # found in SUB, written here
+for side in dos linux; do
+  mkdir -p "$work/$side/FOLDER/SUB" && cp "$inputs"/SONG_00[12].XMI "$work/$side/FOLDER/SUB/"
+done
 add_case NOARGS same ""
 add_case BADOPT same "SONG_000.XMI /X" "$inputs/SONG_000.XMI"
 add_case MISSING same "NOPE.XMI" "$inputs/SONG_000.XMI"
