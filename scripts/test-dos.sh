@@ -199,50 +199,67 @@ if [ "$dos_status" != 0 ]; then
   tail -n 20 "$work/dosbox.log"
 fi
 
-# A stream as Linux writes it: from DOS with "\n" for its "\r\n"; upper case where asked.
-text() {
-  if [ "$3" = dos ]; then sed 's/\r$//' "$1"; else cat "$1"; fi | { if [ "$2" = folded ]; then tr '[:lower:]' '[:upper:]'; else cat; fi; }
-}
-outputs() {  # the files the case left, but the runner's, one "name size checksum" line each
-  (cd "$1" && for f in *; do
-    case "$f" in "$2".OUT | "$2".ERR | "$2".ST) continue ;; esac
-    [ -f "$f" ] && echo "$( [ "$3" = folded ] && echo "${f^^}" || echo "$f") $(cksum <"$f")"
-  done | sort)
-}
+# The comparison, in one process: each case as its kind says (see add_case).
+for id in "${ids[@]}"; do echo "$id ${kinds[$id]} ${arguments[$id]:0:40}"; done >"$work/cases.txt"
+failed=$(python3 - "$work" <<'EOF'
+import os, sys
+work = sys.argv[1]
 
-failed=()
-for id in "${ids[@]}"; do
-  d="$work/dos/$id" l="$work/linux/$id" kind=${kinds[$id]} why=""
-  if [ ! -f "$d/$id.ST" ]; then
-    why="no status: the case did not run or did not end"
-  else
-    dos_st=$(tr -d '\r\n' <"$d/$id.ST") linux_st=$(cat "$l/$id.ST")
-    case $kind in
-      same | folded)
-        [ "$dos_st" = "$linux_st" ] || why="status $dos_st, on Linux $linux_st"
-        [ -n "$why" ] || [ "$(outputs "$d" "$id" "$kind")" = "$(outputs "$l" "$id" "$kind")" ] || why="the files written differ"
-        [ -n "$why" ] || [ "$(text "$d/$id.OUT" "$kind" dos)" = "$(text "$l/$id.OUT" "$kind" linux)" ] || why="the standard output differs"
-        [ -n "$why" ] || [ "$(text "$d/$id.ERR" "$kind" dos)" = "$(text "$l/$id.ERR" "$kind" linux)" ] || why="the standard error differs"
-        [ "$kind" != folded ] || [ -n "$why" ] || [ -f "$d/TEMP.MID" ] || why="no TEMP.MID"
-        ;;
-      cut)
-        { [ "$dos_st" = 255 ] && [ "$linux_st" = 1 ]; } || why="status $dos_st, on Linux $linux_st: not 255 and 1"
-        [ -n "$why" ] || cmp -s "$d/SONG_000.MID" "$work/linux/S001/SONG_000.MID" || why="SONG_000.MID differs"
-        ;;
-      memory)
-        [ "$dos_st" = 1 ] || why="status $dos_st, not 1"
-        [ -n "$why" ] || grep -q "no memory for queue-entry available!" "$d/$id.ERR" || why="no message of the converter's own"
-        [ -n "$why" ] || [ "$linux_st" = 255 ] || why="the Linux build fails: status $linux_st"
-        ;;
-    esac
-  fi
-  if [ -n "$why" ]; then
-    failed+=("$id")
-    echo "FAIL $id (${arguments[$id]:0:40}): $why; see $d and $l"
-  fi
-done
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
 
+def outputs(folder, case, folded):  # the files the case left, but the runner's
+    skip = {case + ".OUT", case + ".ERR", case + ".ST"}
+    return {(name.upper() if folded else name): read(os.path.join(folder, name))
+            for name in os.listdir(folder) if name not in skip and os.path.isfile(os.path.join(folder, name))}
+
+failed = 0
+for line in open(os.path.join(work, "cases.txt")):
+    case, kind, arguments = (line.rstrip("\n").split(" ", 2) + [""])[:3]
+    d, l = os.path.join(work, "dos", case), os.path.join(work, "linux", case)
+    why = ""
+    if not os.path.exists(os.path.join(d, case + ".ST")):
+        why = "no status: the case did not run or did not end"
+    else:
+        dos_st = read(os.path.join(d, case + ".ST")).decode().strip()
+        linux_st = read(os.path.join(l, case + ".ST")).decode().strip()
+        # A stream as Linux writes it: from DOS with "\n" for its "\r\n"; upper case where asked.
+        def text(side, folder, suffix):
+            data = read(os.path.join(folder, case + suffix))
+            if side == "dos":
+                data = data.replace(b"\r\n", b"\n")
+            return data.upper() if kind == "folded" else data
+        if kind in ("same", "folded"):
+            if dos_st != linux_st:
+                why = f"status {dos_st}, on Linux {linux_st}"
+            elif outputs(d, case, kind == "folded") != outputs(l, case, kind == "folded"):
+                why = "the files written differ"
+            elif text("dos", d, ".OUT") != text("linux", l, ".OUT"):
+                why = "the standard output differs"
+            elif text("dos", d, ".ERR") != text("linux", l, ".ERR"):
+                why = "the standard error differs"
+            elif kind == "folded" and not os.path.exists(os.path.join(d, "TEMP.MID")):
+                why = "no TEMP.MID"
+        elif kind == "cut":
+            if (dos_st, linux_st) != ("255", "1"):
+                why = f"status {dos_st}, on Linux {linux_st}: not 255 and 1"
+            elif read(os.path.join(d, "SONG_000.MID")) != read(os.path.join(work, "linux", "S001", "SONG_000.MID")):
+                why = "SONG_000.MID differs"
+        elif kind == "memory":
+            if dos_st != "1":
+                why = f"status {dos_st}, not 1"
+            elif b"no memory for queue-entry available!" not in read(os.path.join(d, case + ".ERR")):
+                why = "no message of the converter's own"
+            elif linux_st != "255":
+                why = f"the Linux build fails: status {linux_st}"
+    if why:
+        failed += 1
+        print(f"FAIL {case} ({arguments}): {why}; see {d} and {l}", file=sys.stderr)
+print(failed)
+EOF
+)
 size=$(stat -c %s "$exe")
-echo "DOS cases: $((${#ids[@]} - ${#failed[@]})) of ${#ids[@]} passed under DOSBox in ${dos_time} s" \
+echo "DOS cases: $((${#ids[@]} - failed)) of ${#ids[@]} passed under DOSBox in ${dos_time} s" \
   "(SEQCONV.EXE $size bytes); ${SECONDS} s in all"
-[ "${#failed[@]}" = 0 ] && [ "$dos_status" = 0 ]
+[ "$failed" = 0 ] && [ "$dos_status" = 0 ]
