@@ -136,6 +136,8 @@ declare -A kinds arguments
 #          behind that is lost, so DOS converts (255) where Linux refuses (1)
 #   memory the note queue's memory runs out on DOS (its 64 KiB data segment):
 #          the converter's own message and status 1, where Linux converts
+#   direct started by COMMAND.COM itself, as velmark starts it, without the
+#          runner: the status (IF ERRORLEVEL) and the files, names folded
 add_case() {
   local id=$1 kind=$2 args=$3
   shift 3
@@ -147,7 +149,12 @@ add_case() {
   ids+=("$id")
   kinds[$id]=$kind
   arguments[$id]=$args
-  printf 'CD \\%s\r\n\\DOSRUN.EXE %s \\SEQCONV.EXE %s\r\n' "$id" "$id" "$args" >>"$work/dos/RUN.BAT"
+  if [ "$kind" = direct ]; then
+    printf 'CD \\%s\r\n\\SEQCONV.exe %s >NUL\r\nIF ERRORLEVEL 255 ECHO status 255 >%s.ST\r\n' "$id" "$args" "$id" \
+      >>"$work/dos/RUN.BAT"  # the redirection is made even where IF fails: one line, one file
+  else
+    printf 'CD \\%s\r\n\\DOSRUN.EXE %s \\SEQCONV.EXE %s\r\n' "$id" "$id" "$args" >>"$work/dos/RUN.BAT"
+  fi
 }
 
 n=0
@@ -160,6 +167,7 @@ add_case N10000 memory "N10000.XMI /Q" "$inputs/N10000.XMI"
 # Velmark's own command line, on a name the search finds in another case.
 mkdir -p "$work/temp" && cp "$inputs/SONG_000.XMI" "$work/temp/Temp.xmi"
 add_case TEMP folded "Temp.xmi" "$work/temp/Temp.xmi"
+add_case VELMARK direct "Temp.xmi" "$work/temp/Temp.xmi"
 add_case WILD same "*.XMI /Q" "$inputs"/SONG_00?.XMI "$inputs"/MUS_*.XMI
 add_case WILDQ same "S?NG_01*" "$inputs"/SONG_01?.XMI
 add_case NAMED same "SONG_003.XMI OUT /L2" "$inputs/SONG_003.XMI"
@@ -222,7 +230,7 @@ for line in open(os.path.join(work, "cases.txt")):
     if not os.path.exists(os.path.join(d, case + ".ST")):
         why = "no status: the case did not run or did not end"
     else:
-        dos_st = read(os.path.join(d, case + ".ST")).decode().strip()
+        dos_st = (read(os.path.join(d, case + ".ST")).decode().split() or [""])[-1]
         linux_st = read(os.path.join(l, case + ".ST")).decode().strip()
         # A stream as Linux writes it: from DOS with "\n" for its "\r\n"; upper case where asked.
         def text(side, folder, suffix):
@@ -241,6 +249,11 @@ for line in open(os.path.join(work, "cases.txt")):
                 why = "the standard error differs"
             elif kind == "folded" and not os.path.exists(os.path.join(d, "TEMP.MID")):
                 why = "no TEMP.MID"
+        elif kind == "direct":
+            if dos_st != "255":
+                why = f"status {dos_st}, not 255"
+            elif outputs(d, case, True) != outputs(l, case, True) or not os.path.exists(os.path.join(d, "TEMP.MID")):
+                why = "the files written differ, or no TEMP.MID"
         elif kind == "cut":
             if (dos_st, linux_st) != ("255", "1"):
                 why = f"status {dos_st}, on Linux {linux_st}: not 255 and 1"
