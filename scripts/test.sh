@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs, builds and runs the whole test suite: a plain build, a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer, the Windows build under wine
+# Installs, builds and runs the whole test suite: a plain build (with the MS-DOS
+# converter run under DOSBox), a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, the Windows build under wine
 # (with the shipped 32-bit programs, emulated where the kernel refuses 32-bit
 # programs; VELMARK_SKIP_EMULATED=1 skips those) and a 32-bit Linux build with
 # its tests. Prints how long each part took.
@@ -61,6 +62,8 @@ if bash "$root/scripts/build.sh" build -DBUILD_TESTING=ON; then  # the demo may 
   part_done "plain build"
   ctest --test-dir "$root/build" -j"$(nproc)" --output-on-failure || failed+=("the plain build's tests")
   part_done "plain build's tests"
+  bash "$root/scripts/test-dos.sh" "$root/build" || failed+=("SEQCONV.EXE under DOSBox")
+  part_done "SEQCONV.EXE for MS-DOS under DOSBox"
 else
   failed+=("the plain build")
 fi
