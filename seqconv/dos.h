@@ -7,8 +7,9 @@
 // and the directory search (dos_find.cpp: names, wildcards, the order of the
 // search). The system's own part, the file and folder calls declared at the
 // end, comes from one backend, chosen when the build is configured:
-// dos_posix.cpp, dos_win32.cpp or dos_msdos.cpp. File offsets are 64-bit
-// throughout, also in a 32-bit program.
+// dos_posix.cpp, dos_win32.cpp or dos_msdos.cpp (the MS-DOS program, built
+// by dos/). File offsets are 64-bit throughout, also in a 32-bit program;
+// MS-DOS itself ends files before 4 GiB.
 #pragma once
 
 #include <cstddef>
@@ -45,7 +46,7 @@ struct dos_stream {
   bool writing = false;              // a file created for writing
   std::vector<std::uint8_t> memory;  // the bytes in memory, or the window or buffer of a file
   std::int64_t window_start = 0;     // the offset of memory[0]: 0 unless a file is read or written
-  std::int64_t at = 0;                           // the current offset
+  std::int64_t at = 0;               // the current offset
   bool ended = false;
   std::int64_t file_at = 0;   // where the system's file position stands, or -1 when not known
   std::int64_t file_end = 0;  // a file read: its size when opened; one written: the end of what it holds
