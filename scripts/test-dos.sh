@@ -15,7 +15,6 @@
 # Exits with 1 when a case fails, 2 when the cases cannot run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-start=$SECONDS
 speed=false
 if [ "${1:-}" = --speed ]; then
   speed=true
