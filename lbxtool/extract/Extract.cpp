@@ -20,7 +20,6 @@
 #include "extract/Progress.h"
 #include "extract/ScratchFolder.h"
 #include "manifest/ManifestDescribe.h"
-#include "views/PicturePng.h"
 #include "archive/LBXClasses.h"
 #include "archive/OutputFile.h"
 #include "format/Png.h"
@@ -30,16 +29,14 @@
 
 namespace {
 
-// The writers lbxtool adds to velmark's: PNG frames and terrain, the views, and
-// songs converted in a scratch folder of their own.
+// The writers lbxtool adds to velmark's: pictures with PNG frames or views (in
+// one frame loop), PNG terrain, songs converted in a scratch folder of their
+// own, and their audio.
 TEntryWriters LbxtoolWriters(const TViewOptions& views) {
   TEntryWriters writers;
-  writers.PictureFrames = SavePictureAsPng;
+  writers.Picture = [frameMs = views.FrameMs](const TLBXFileContents& entry, const TOutputPlan& plan,
+                                              const std::string& folder) { SavePicture(entry, plan, folder, frameMs); };
   writers.TerrainImage = WriteRgbPng;
-  writers.PictureViews = [frameMs = views.FrameMs](const TLBXFileContents& entry, const TOutputPlan& plan,
-                                                   const std::string& folder) {
-    SavePictureViews(entry, plan, folder, frameMs);
-  };
   writers.SongAsMidi = [](TLBXFileContents& entry, const std::string& fileName) {
     TScratchFolder scratch;
     entry.SaveXmiAsMidi(fileName, scratch.Path());

@@ -7,6 +7,16 @@
 bool PictureGifAvailable() { return false; }
 bool SongAudioAvailable() { return false; }
 
+struct TPictureGifWriter::TState {};
+
+TPictureGifWriter::TPictureGifWriter(TSink&, const TPicture&, const TPictureColors&, const std::string& Name,
+                                     unsigned) {
+  throw Exception("Cannot write the GIF of " + Name + ": this lbxtool was built without GIF support");
+}
+TPictureGifWriter::~TPictureGifWriter() = default;
+void TPictureGifWriter::Frame(const TPictureCanvas&) {}
+void TPictureGifWriter::Close() {}
+
 void WritePictureGif(TSink&, std::span<const std::uint8_t>, const std::string& Name, unsigned) {
   throw Exception("Cannot write the GIF of " + Name + ": this lbxtool was built without GIF support");
 }

@@ -101,60 +101,89 @@ void Check(int result, GifFileType* gif, const TGifTarget& target, const std::st
 
 bool PictureGifAvailable() { return true; }
 
+struct TPictureGifWriter::TState {
+  TState(TSink& sink, const std::string& name) : Target{sink, nullptr}, Name(name) {}
+  TGifTarget Target;
+  std::string Name;
+  TGifFile Gif;
+  TGifCodes Codes;
+  GifByteType Extension[4]{};
+  std::vector<GifPixelType> Line;
+
+  void Check(int result) const { ::Check(result, Gif.get(), Target, Name); }
+};
+
+TPictureGifWriter::TPictureGifWriter(TSink& Sink, const TPicture& Picture, const TPictureColors& Colors,
+                                     const std::string& Name, unsigned DelayHundredths)
+    : state_(std::make_unique<TState>(Sink, Name)) {
+  if (Picture.FrameCount == 0 || Picture.Width == 0 || Picture.Height == 0)
+    throw Exception("Cannot write a GIF of " + Name + ": the picture has no frames or no pixels");
+  TState& s = *state_;
+  s.Codes = PlanGifCodes(Colors);
+  std::array<GifColorType, 256> colors{};
+  for (unsigned c = 0; c < 256; ++c)
+    colors[c] = {static_cast<GifByteType>(RedOf(s.Codes.Colors[c])), static_cast<GifByteType>(GreenOf(s.Codes.Colors[c])),
+                 static_cast<GifByteType>(BlueOf(s.Codes.Colors[c]))};
+  const std::unique_ptr<ColorMapObject, TColorMapFree> map(GifMakeMapObject(256, colors.data()));
+  if (!map) throw Exception("Cannot write the GIF of " + Name + ": out of memory");
+
+  int error = 0;
+  s.Gif.reset(EGifOpen(&s.Target, WriteToSink, &error));
+  if (!s.Gif) throw Exception("Cannot write the GIF of " + Name + ": " + GifErrorString(error));
+  GifFileType* g = s.Gif.get();
+  EGifSetGifVersion(g, true);
+  s.Check(EGifPutScreenDesc(g, static_cast<int>(Picture.Width), static_cast<int>(Picture.Height), 8,
+                            std::max(s.Codes.Background, 0), map.get()));
+
+  static const GifByteType application[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+  static const GifByteType loopForever[] = {1, 0, 0};
+  s.Check(EGifPutExtensionLeader(g, APPLICATION_EXT_FUNC_CODE));
+  s.Check(EGifPutExtensionBlock(g, sizeof application, application));
+  s.Check(EGifPutExtensionBlock(g, sizeof loopForever, loopForever));
+  s.Check(EGifPutExtensionTrailer(g));
+
+  GraphicsControlBlock control{};
+  control.DisposalMode = s.Codes.Transparent ? DISPOSE_BACKGROUND : DISPOSE_DO_NOT;
+  control.UserInputFlag = false;
+  control.DelayTime = static_cast<int>(std::min(DelayHundredths, 65535u));
+  control.TransparentColor = s.Codes.Transparent ? s.Codes.Background : NO_TRANSPARENT_COLOR;
+  EGifGCBToExtension(&control, s.Extension);
+  s.Line.resize(Picture.Width);
+}
+
+TPictureGifWriter::~TPictureGifWriter() = default;
+
+void TPictureGifWriter::Frame(const TPictureCanvas& Canvas) {
+  TState& s = *state_;
+  GifFileType* g = s.Gif.get();
+  const int width = static_cast<int>(Canvas.Width()), height = static_cast<int>(Canvas.Height());
+  const std::uint8_t background = static_cast<std::uint8_t>(std::max(s.Codes.Background, 0));
+  s.Check(EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, sizeof s.Extension, s.Extension));
+  s.Check(EGifPutImageDesc(g, 0, 0, width, height, false, nullptr));
+  for (unsigned y = 0; y < Canvas.Height(); ++y) {
+    const std::span<const std::uint8_t> row = Canvas.CodeRow(y), drawn = Canvas.DrawnRow(y);
+    for (std::size_t x = 0; x < s.Line.size(); ++x) s.Line[x] = drawn[x] ? s.Codes.Index[row[x]] : background;
+    s.Check(EGifPutLine(g, s.Line.data(), width));
+  }
+}
+
+void TPictureGifWriter::Close() {
+  TState& s = *state_;
+  int error = 0;
+  const int closed = EGifCloseFile(s.Gif.release(), &error);
+  if (s.Target.Failure) std::rethrow_exception(s.Target.Failure);
+  if (closed != GIF_OK) throw Exception("Cannot write the GIF of " + s.Name + ": " + GifErrorString(error));
+}
+
 void WritePictureGif(TSink& Sink, std::span<const std::uint8_t> Bytes, const std::string& Name,
                      unsigned DelayHundredths) {
   const TPicture picture = DecodePicture(Bytes);
   if (picture.FrameCount == 0 || picture.Width == 0 || picture.Height == 0)
     throw Exception("Cannot write a GIF of " + Name + ": the picture has no frames or no pixels");
   TPictureCanvas::CheckSize(picture.Width, picture.Height);
-  const TGifCodes codes = PlanGifCodes(PlanPictureColors(picture, Bytes, Name));
-
-  std::array<GifColorType, 256> colors{};
-  for (unsigned c = 0; c < 256; ++c)
-    colors[c] = {static_cast<GifByteType>(RedOf(codes.Colors[c])), static_cast<GifByteType>(GreenOf(codes.Colors[c])),
-                 static_cast<GifByteType>(BlueOf(codes.Colors[c]))};
-  const std::unique_ptr<ColorMapObject, TColorMapFree> map(GifMakeMapObject(256, colors.data()));
-  if (!map) throw Exception("Cannot write the GIF of " + Name + ": out of memory");
-
-  TGifTarget target{Sink, nullptr};
-  int error = 0;
-  TGifFile gif(EGifOpen(&target, WriteToSink, &error));
-  if (!gif) throw Exception("Cannot write the GIF of " + Name + ": " + GifErrorString(error));
-  GifFileType* g = gif.get();
-  EGifSetGifVersion(g, true);
-  const int width = static_cast<int>(picture.Width), height = static_cast<int>(picture.Height);
-  Check(EGifPutScreenDesc(g, width, height, 8, std::max(codes.Background, 0), map.get()), g, target, Name);
-
-  static const GifByteType application[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
-  static const GifByteType loopForever[] = {1, 0, 0};
-  Check(EGifPutExtensionLeader(g, APPLICATION_EXT_FUNC_CODE), g, target, Name);
-  Check(EGifPutExtensionBlock(g, sizeof application, application), g, target, Name);
-  Check(EGifPutExtensionBlock(g, sizeof loopForever, loopForever), g, target, Name);
-  Check(EGifPutExtensionTrailer(g), g, target, Name);
-
-  GraphicsControlBlock control{};
-  control.DisposalMode = codes.Transparent ? DISPOSE_BACKGROUND : DISPOSE_DO_NOT;
-  control.UserInputFlag = false;
-  control.DelayTime = static_cast<int>(std::min(DelayHundredths, 65535u));
-  control.TransparentColor = codes.Transparent ? codes.Background : NO_TRANSPARENT_COLOR;
-  GifByteType extension[4];
-  EGifGCBToExtension(&control, extension);
-
-  const std::uint8_t background = static_cast<std::uint8_t>(std::max(codes.Background, 0));
-  std::vector<GifPixelType> line(picture.Width);
-  TPictureCanvas canvas(picture.Width, picture.Height);
-  for (unsigned i = 0; i < picture.FrameCount; ++i) {
-    DrawPictureFrame(canvas, picture, PictureFrame(picture, Bytes, i, Name), i);
-    Check(EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, sizeof extension, extension), g, target, Name);
-    Check(EGifPutImageDesc(g, 0, 0, width, height, false, nullptr), g, target, Name);
-    for (unsigned y = 0; y < picture.Height; ++y) {
-      const std::span<const std::uint8_t> row = canvas.CodeRow(y), drawn = canvas.DrawnRow(y);
-      for (std::size_t x = 0; x < line.size(); ++x) line[x] = drawn[x] ? codes.Index[row[x]] : background;
-      Check(EGifPutLine(g, line.data(), width), g, target, Name);
-    }
-  }
-  GifFileType* closing = gif.release();
-  const int closed = EGifCloseFile(closing, &error);
-  if (target.Failure) std::rethrow_exception(target.Failure);
-  if (closed != GIF_OK) throw Exception("Cannot write the GIF of " + Name + ": " + GifErrorString(error));
+  TPictureGifWriter gif(Sink, picture, PlanPictureColors(picture, Bytes, Name), Name, DelayHundredths);
+  TFrameLoop loop(picture, Bytes, Name);
+  loop.Add([&](unsigned, const TPictureCanvas& canvas) { gif.Frame(canvas); });
+  loop.Finish();
+  gif.Close();
 }

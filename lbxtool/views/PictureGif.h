@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -30,6 +31,30 @@ constexpr unsigned GifDelayFromMs(unsigned Milliseconds) { return Milliseconds <
 
 // Whether this build has the GIF writer; without it WritePictureGif refuses.
 bool PictureGifAvailable();
+
+struct TPicture;
+struct TPictureColors;
+class TPictureCanvas;
+
+// The GIF of one picture, written frame by frame as the frame loop draws them:
+// the header and colours when made, a frame per call of Frame, the trailer at
+// Close. Colors is the picture's plan (PictureColors.h). A picture without
+// frames or pixels is refused (Exception naming Name).
+class TPictureGifWriter {
+ public:
+  TPictureGifWriter(TSink& Sink, const TPicture& Picture, const TPictureColors& Colors, const std::string& Name,
+                    unsigned DelayHundredths);
+  ~TPictureGifWriter();
+  TPictureGifWriter(const TPictureGifWriter&) = delete;
+  TPictureGifWriter& operator=(const TPictureGifWriter&) = delete;
+
+  void Frame(const TPictureCanvas& Canvas);
+  void Close();
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> state_;
+};
 
 // Writes the picture in Bytes (the entry's bytes onward, as DecodePicture takes
 // them) to Sink. Name is the entry's name in messages. A picture without frames

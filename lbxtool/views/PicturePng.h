@@ -11,12 +11,10 @@
 // anywhere has no transparency at all.
 #pragma once
 
-#include <string>
+struct TPictureColors;
+class TPictureCanvas;
+class TSink;
 
-class TLBXFileContents;
-struct TOutputPlan;
-
-// Writes the frames the plan names (planned as PNG) into Folder ("" or ending
-// with a separator). A picture whose files could pass the output budget is
-// refused before the first.
-void SavePictureAsPng(const TLBXFileContents& Entry, const TOutputPlan& Plan, const std::string& Folder);
+// A frame as a PNG file, from the canvas as the frame loop left it and the
+// picture's colour plan.
+void WriteFramePng(TSink& Sink, const TPictureCanvas& Canvas, const TPictureColors& Colors);

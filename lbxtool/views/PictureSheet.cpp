@@ -33,37 +33,45 @@ void WritePictureSheet(TSink& Png, TSink& Json, std::span<const std::uint8_t> By
                        const TSheetNames& Names, unsigned FrameMs) {
   const TPicture picture = DecodePicture(Bytes);
   CheckSheetSize(picture.Width, picture.Height, picture.FrameCount, Name);
-  const TSheetGrid grid = PlanSheetGrid(picture.Width, picture.Height, picture.FrameCount);
   TPictureCanvas::CheckSize(picture.Width, picture.Height);
+  TFrameLoop loop(picture, Bytes, Name);
+  WritePictureSheet(Png, Json, picture, loop, Name, Names, FrameMs);
+}
+
+void WritePictureSheet(TSink& Png, TSink& Json, const TPicture& Picture, TFrameLoop& Loop, const std::string& Name,
+                       const TSheetNames& Names, unsigned FrameMs) {
+  const TPicture& picture = Picture;
+  CheckSheetSize(picture.Width, picture.Height, picture.FrameCount, Name);
+  const TSheetGrid grid = PlanSheetGrid(picture.Width, picture.Height, picture.FrameCount);
   const TColorTable colors = picture.DrawnColors();
 
-  // One row of cells at a time: the frames of that row drawn into it as the PNG
-  // writer asks for its first line.
+  // One row of cells at a time: the loop draws the frames of that row, each
+  // copied into its cell, as the PNG writer asks for the row's first line.
   std::vector<std::uint8_t> band(static_cast<std::size_t>(grid.Width) * picture.Height * 4);
-  TPictureCanvas canvas(picture.Width, picture.Height);
-  unsigned nextFrame = 0;
   const std::size_t stride = static_cast<std::size_t>(grid.Width) * 4;
-  auto fillBand = [&] {
-    std::fill(band.begin(), band.end(), 0);
-    for (unsigned column = 0; column < grid.Columns && nextFrame < picture.FrameCount; ++column, ++nextFrame) {
-      DrawPictureFrame(canvas, picture, PictureFrame(picture, Bytes, nextFrame, Name), nextFrame);
-      for (unsigned y = 0; y < picture.Height; ++y) {
-        const std::span<const std::uint8_t> codes = canvas.CodeRow(y), drawn = canvas.DrawnRow(y);
-        std::uint8_t* out = band.data() + y * stride + static_cast<std::size_t>(column) * picture.Width * 4;
-        for (std::size_t x = 0; x < codes.size(); ++x, out += 4) {
-          if (!drawn[x]) continue;
-          const TColor c = colors[codes[x]];
-          out[0] = static_cast<std::uint8_t>(RedOf(c));
-          out[1] = static_cast<std::uint8_t>(GreenOf(c));
-          out[2] = static_cast<std::uint8_t>(BlueOf(c));
-          out[3] = 255;
-        }
+  Loop.Add([&](unsigned index, const TPictureCanvas& canvas) {
+    const unsigned column = index % grid.Columns;
+    for (unsigned y = 0; y < picture.Height; ++y) {
+      const std::span<const std::uint8_t> codes = canvas.CodeRow(y), drawn = canvas.DrawnRow(y);
+      std::uint8_t* out = band.data() + y * stride + static_cast<std::size_t>(column) * picture.Width * 4;
+      for (std::size_t x = 0; x < codes.size(); ++x, out += 4) {
+        if (!drawn[x]) continue;
+        const TColor c = colors[codes[x]];
+        out[0] = static_cast<std::uint8_t>(RedOf(c));
+        out[1] = static_cast<std::uint8_t>(GreenOf(c));
+        out[2] = static_cast<std::uint8_t>(BlueOf(c));
+        out[3] = 255;
       }
     }
-  };
+  });
   WriteRgbaPng(Png, grid.Width, grid.Height, [&](unsigned row, std::span<std::uint8_t> pixels) {
     const unsigned inBand = row % picture.Height;
-    if (inBand == 0) fillBand();
+    if (inBand == 0) {
+      std::fill(band.begin(), band.end(), 0);
+      const unsigned upTo = std::min(picture.FrameCount, (row / picture.Height + 1) * grid.Columns);
+      while (Loop.Drawn() < upTo && Loop.Next()) {
+      }
+    }
     std::copy_n(band.data() + inBand * stride, pixels.size(), pixels.begin());
   });
 

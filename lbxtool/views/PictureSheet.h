@@ -23,6 +23,9 @@
 
 #include "format/Sink.h"
 
+struct TPicture;
+class TFrameLoop;
+
 constexpr unsigned MaxSheetWidth = 4096;
 // The most pixels a sheet may have; a larger one is refused before anything is
 // written (a row of frames is held in memory at four bytes a pixel).
@@ -50,4 +53,8 @@ struct TSheetNames {
 // whose sheet would exceed MaxSheetPixels, is refused (Exception) before either
 // sink is written.
 void WritePictureSheet(TSink& Png, TSink& Json, std::span<const std::uint8_t> Bytes, const std::string& Name,
+                       const TSheetNames& Names, unsigned FrameMs);
+// The same of a decoded picture, its frames taken from Loop (which has drawn
+// none yet) as the sheet's rows of cells need them.
+void WritePictureSheet(TSink& Png, TSink& Json, const TPicture& Picture, TFrameLoop& Loop, const std::string& Name,
                        const TSheetNames& Names, unsigned FrameMs);

@@ -23,11 +23,12 @@ constexpr unsigned MinFrameMs = 10, MaxFrameMs = 655350;
 // are rendered, must be a SoundFont 2 file (Exception otherwise).
 void CheckViewOptions(const TPlanOptions& Plan, const TViewOptions& Options);
 
-// The GIF (a frame every FrameMs milliseconds) and the sprite sheet with its
-// JSON. A picture whose files in a format could pass the output budget is
-// refused before its first file of that format.
-void SavePictureViews(const TLBXFileContents& Entry, const TOutputPlan& Plan, const std::string& Folder,
-                      unsigned FrameMs);
+// A picture's files in one frame loop, each frame drawn once and handed to
+// every writer the plan names: the frame files (BMP, or PNG with the colour plan
+// of PictureColors.h, made once), the GIF (a frame every FrameMs milliseconds)
+// and the sprite sheet with its JSON. A picture whose files in a format could
+// pass the output budget is refused before its first file.
+void SavePicture(const TLBXFileContents& Entry, const TOutputPlan& Plan, const std::string& Folder, unsigned FrameMs);
 
 // The song's audio, from the MIDI file of the plan (written already) and the
 // sound font. A song that cannot be rendered leaves no audio file.

@@ -36,15 +36,9 @@ void TLBXFileContents::Export(const TOutputPlan& Plan, const std::string& Folder
       return SaveDataAsText(Plan, Folder);
     case TEntryKind::Sound:
       return SaveVocAsWav(Plan, Folder);
-    case TEntryKind::Picture: {
-      const TOutputPlan frames = WithoutViews(Plan);
-      if (bmp)
-        SaveGraphicsAsBitmaps(frames, Folder);
-      else
-        Require(Writers.PictureFrames, "Picture frames in this format")(*this, frames, Folder);
-      if (HasViews(Plan)) Require(Writers.PictureViews, "Picture views")(*this, Plan, Folder);
-      return;
-    }
+    case TEntryKind::Picture:
+      if (bmp && !HasViews(Plan)) return SaveGraphicsAsBitmaps(Plan, Folder);
+      return Require(Writers.Picture, "Pictures in these formats")(*this, Plan, Folder);
     case TEntryKind::Terrain:
       return SaveTerrainAsImages(
           Plan, Folder, bmp ? TImageWriter(WriteBmp) : Require(Writers.TerrainImage, "Terrain in this format"));

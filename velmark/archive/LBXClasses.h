@@ -28,9 +28,9 @@ class TLBXFileContents;
 // its formats that the plan names, into Folder ("" or ending with a separator).
 struct TEntryWriters {
   using TImageWriter = void (*)(TSink&, const TBitmap&);
-  using TPictureWriter = std::function<void(const TLBXFileContents&, const TOutputPlan&, const std::string& Folder)>;
-  TPictureWriter PictureFrames;  // frames in a format other than BMP (the plan holds the frames only)
-  TPictureWriter PictureViews;   // the GIF and the sprite sheet, after the frames
+  // A picture whose plan holds more than BMP frames (PNG frames, the GIF, the
+  // sprite sheet): all its files, in one frame loop.
+  std::function<void(const TLBXFileContents&, const TOutputPlan&, const std::string& Folder)> Picture;
   TImageWriter TerrainImage = nullptr;  // terrain tiles and sheet in a format other than BMP
   // A song converted into FileName; without it, with scratch files in the current folder.
   std::function<void(TLBXFileContents&, const std::string& FileName)> SongAsMidi;

@@ -3,17 +3,15 @@
 // frame has drawn since the last reset.
 #include "archive/LBXClasses.h"
 #include "archive/OutputFile.h"
+#include "archive/PictureFiles.h"
 #include "format/Bmp.h"
-#include "format/Picture.h"
 #include "platform/Paths.h"
 
-namespace {
-
-void WriteFrame(TSink& sink, const TPictureCanvas& canvas, const TColorTable& drawnColors) {
-  WriteBmp(sink, canvas.Width(), canvas.Height(), [&](unsigned y, std::span<std::uint8_t> bgr) {
-    const std::span<const std::uint8_t> codes = canvas.CodeRow(y), drawn = canvas.DrawnRow(y);
+void WriteFrameBmp(TSink& Sink, const TPictureCanvas& Canvas, const TColorTable& DrawnColors) {
+  WriteBmp(Sink, Canvas.Width(), Canvas.Height(), [&](unsigned y, std::span<std::uint8_t> bgr) {
+    const std::span<const std::uint8_t> codes = Canvas.CodeRow(y), drawn = Canvas.DrawnRow(y);
     for (std::size_t x = 0; x < codes.size(); ++x) {
-      const TColor c = drawn[x] ? drawnColors[codes[x]] : BackgroundColor;
+      const TColor c = drawn[x] ? DrawnColors[codes[x]] : BackgroundColor;
       bgr[3 * x] = static_cast<std::uint8_t>(BlueOf(c));
       bgr[3 * x + 1] = static_cast<std::uint8_t>(GreenOf(c));
       bgr[3 * x + 2] = static_cast<std::uint8_t>(RedOf(c));
@@ -21,24 +19,32 @@ void WriteFrame(TSink& sink, const TPictureCanvas& canvas, const TColorTable& dr
   });
 }
 
-}  // namespace
+TFrameLoop::TFrameWriter PictureFrameFiles(const TOutputPlan& Frames, const std::string& Folder, TCanvasWriter Write) {
+  std::vector<std::string> paths;  // by frame; "" for a frame without a file
+  for (const TPlannedFile& file : Frames.Files) {
+    if (file.Role != TFileRole::Frame || file.Piece < 0) continue;
+    const auto frame = static_cast<std::size_t>(file.Piece);
+    if (paths.size() <= frame) paths.resize(frame + 1);
+    paths[frame] = Folder + file.Name;
+  }
+  return [paths = std::move(paths), write = std::move(Write)](unsigned index, const TPictureCanvas& canvas) {
+    if (index >= paths.size() || paths[index].empty()) return;
+    TOutputFile output(paths[index]);
+    write(output.Sink(), canvas);
+    output.Close();
+  };
+}
 
 void TLBXFileContents::SaveGraphicsAsBitmaps(const TOutputPlan& Plan, const std::string& Folder) {
   // Messages name the frame's entry by its output name, as it stands in Folder.
-  const std::string name = Folder + ExtractFileName(FileName);
   const std::span<const std::uint8_t> bytes = BytesOnward();
   const TPicture picture = DecodePicture(bytes);
   TPictureCanvas::CheckSize(picture.Width, picture.Height);
   CheckPictureOutputBudget(*this, picture, TFileFormat::Bmp);
-  TPictureCanvas canvas(picture.Width, picture.Height);
   const TColorTable drawnColors = picture.DrawnColors();
-
-  // The plan holds a file per frame, in order.
-  for (const TPlannedFile& file : Plan.Files) {
-    const unsigned i = static_cast<unsigned>(file.Piece);
-    DrawPictureFrame(canvas, picture, PictureFrame(picture, bytes, i, name), i);
-    TOutputFile output(Folder + file.Name);
-    WriteFrame(output.Sink(), canvas, drawnColors);
-    output.Close();
-  }
+  TFrameLoop loop(picture, bytes, Folder + ExtractFileName(FileName));
+  loop.Add(PictureFrameFiles(Plan, Folder, [&](TSink& sink, const TPictureCanvas& canvas) {
+    WriteFrameBmp(sink, canvas, drawnColors);
+  }));
+  loop.Finish();
 }

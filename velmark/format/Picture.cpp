@@ -169,3 +169,14 @@ void DrawPictureFrame(TPictureCanvas& Canvas, const TPicture& Picture, std::span
   if (Index > 0 && Frame[0] == ResetToBackground) Canvas.Reset();
   TFrameDrawer(Canvas, Frame, Picture.PlainRunThreshold).Draw();
 }
+
+TFrameLoop::TFrameLoop(const TPicture& Picture, std::span<const std::uint8_t> Bytes, std::string Name)
+    : picture_(Picture), bytes_(Bytes), name_(std::move(Name)), canvas_(Picture.Width, Picture.Height) {}
+
+bool TFrameLoop::Next() {
+  if (next_ >= picture_.FrameCount) return false;
+  const unsigned index = next_++;
+  DrawPictureFrame(canvas_, picture_, PictureFrame(picture_, bytes_, index, name_), index);
+  for (const TFrameWriter& write : writers_) write(index, canvas_);
+  return true;
+}

@@ -35,6 +35,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -108,3 +109,31 @@ class TPictureCanvas {
 // mode other than 00, 80 or FF raises ELBXException "Unrecognized RLE value".
 void DrawPictureFrame(TPictureCanvas& Canvas, const TPicture& Picture, std::span<const std::uint8_t> Frame,
                       unsigned Index);
+
+// The one frame loop: each frame of a picture drawn once, in order, onto one
+// canvas and handed to every writer that needs the frames (frame files, an
+// animation, a sprite sheet). A writer that wants the frames at its own pace
+// (a sheet, row of cells by row) calls Next itself; Finish draws the rest.
+class TFrameLoop {
+ public:
+  using TFrameWriter = std::function<void(unsigned Index, const TPictureCanvas& Canvas)>;
+  // Bytes and Name as PictureFrame takes them; Picture and Bytes must outlive the loop.
+  TFrameLoop(const TPicture& Picture, std::span<const std::uint8_t> Bytes, std::string Name);
+  void Add(TFrameWriter Writer) { writers_.push_back(std::move(Writer)); }
+  // Draws the next frame and hands it to the writers; false when all are drawn.
+  bool Next();
+  void Finish() {
+    while (Next()) {
+    }
+  }
+  // The frames drawn so far.
+  unsigned Drawn() const { return next_; }
+
+ private:
+  const TPicture& picture_;
+  std::span<const std::uint8_t> bytes_;
+  std::string name_;
+  TPictureCanvas canvas_;
+  unsigned next_ = 0;
+  std::vector<TFrameWriter> writers_;
+};
