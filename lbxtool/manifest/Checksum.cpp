@@ -1,24 +1,28 @@
 #include "manifest/Checksum.h"
 
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 #include "platform/Streams.h"
 
 namespace {
 
-constexpr std::size_t FilePiece = 256 * 1024;
+constexpr std::int64_t FilePiece = 256 * 1024;
 
 }  // namespace
 
 std::string FileChecksum(const std::string& Path) {
   TFileStream file(Path, TFileMode::OpenRead);
-  std::vector<std::uint8_t> piece(FilePiece);
+  // The buffer is taken uncleared and no larger than the file: clearing 256 KiB
+  // for every file that pack compares cost more than checksumming it.
+  std::int64_t left = file.Size();
+  const std::size_t pieceSize = static_cast<std::size_t>(std::clamp<std::int64_t>(left, 1, FilePiece));
+  const std::unique_ptr<std::uint8_t[]> piece(new std::uint8_t[pieceSize]);
   TChecksum sum;
-  for (std::int64_t left = file.Size(); left > 0;) {
-    const std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(piece.size())));
-    file.ReadBuffer(piece.data(), count);
-    sum.Add({piece.data(), count});
+  for (; left > 0;) {
+    const std::size_t count = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(pieceSize)));
+    file.ReadBuffer(piece.get(), count);
+    sum.Add({piece.get(), count});
     left -= static_cast<std::int64_t>(count);
   }
   return sum.Text();
