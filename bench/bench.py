@@ -333,8 +333,42 @@ class Bench:
             (lambda: remove(copy), lambda: run(["cp", "-r", output, copy], self.work)),
             self.pairs))
         report(8, f"lbxtool extract -j 2, {len(self.archives)} archives ({files:,} files, {size / 1e6:.0f} MB) vs cp -r",
-               f"{tool_time:.2f} s vs {copy_time:.2f} s = {ratio:.2f}x", "target < 1.00x", ratio < 1.0)
+               f"{tool_time:.2f} s vs {copy_time:.2f} s = {ratio:.2f}x", "target < 0.60x", ratio < 0.6)
+        # The views: --gif --sheet against the plain extract, both on two threads.
+        views = command + ["--gif", "--sheet"]
+        views_time, plain_time, ratio = medians(side_by_side(
+            (lambda: remove(output), lambda: run(views, folder)),
+            (lambda: remove(output), lambda: run(command, folder)),
+            self.pairs))
+        report(8, "lbxtool extract -j 2 --gif --sheet vs the plain extract",
+               f"{views_time:.2f} s vs {plain_time:.2f} s = {ratio:.2f}x", "target <= 1.50x", ratio <= 1.5)
         for path in (copy, output, folder):
+            remove(path)
+
+    # 8: lbxtool extract on one thread against velmark's batch over the same archives
+    # (the music archive aside, as in the batch): the same files, plus the manifests.
+    def lbxtool_one_thread(self):
+        label = "lbxtool extract -j 1 vs velmark batch"
+        if not (os.path.isfile(self.lbxtool) and os.access(self.lbxtool, os.X_OK)):
+            note(8, label, "lbxtool: not built")
+            return
+        archives = [name for name in self.archives if name.upper() != "MUSIC.LBX"]
+        batch, tool = self.folder("one-thread-batch"), self.folder("one-thread-lbxtool")
+        for name in archives:
+            place(os.path.join(self.game, name), batch)
+            place(os.path.join(self.game, name), tool)
+        keep = set(archives)
+        output = os.path.join(self.work, "one-thread-files")
+        command = [self.lbxtool, "extract"] + archives + ["-o", output, "-j", "1"]
+        times, unstable = steady_side_by_side(
+            (lambda: remove(output), lambda: run(command, tool)),
+            (lambda: clear_except(batch, keep), lambda: run([self.velmark], batch)),
+            self.pairs)
+        tool_time, batch_time, ratio = medians(times)
+        report(8, f"lbxtool extract -j 1 vs velmark batch, {len(archives)} archives",
+               f"{tool_time:.2f} s vs {batch_time:.2f} s = {ratio:.2f}x ({pair_range(times)})", "target <= 1.10x",
+               ratio <= 1.1, unstable)
+        for path in (output, batch, tool):
             remove(path)
 
     # 8: the manifests extract writes for pack, against the archives, songs aside
@@ -354,7 +388,7 @@ class Bench:
         archives -= songs
         share = manifests / archives if archives else 0.0
         report(8, f"manifests vs archives, songs aside ({manifests / 1e6:.2f} MB vs {archives / 1e6:.1f} MB)",
-               f"{100 * share:.1f}%", "target < 5%", share < 0.05)
+               f"{100 * share:.1f}%", "target < 2%", share < 0.02)
 
     # 9: songs rendered as audio by lbxtool extract --audio (converting them first)
     # against the fluidsynth command rendering the same MIDI files with the same sound
@@ -603,6 +637,7 @@ class Bench:
         self.guarded(6, "VOC split", self.sounds_split)
         self.guarded(7, "giant picture", self.giant_picture)
         self.guarded(8, "lbxtool", self.lbxtool_extract)
+        self.guarded(8, "lbxtool, one thread", self.lbxtool_one_thread)
         self.guarded(8, "lbxtool, full folder", self.lbxtool_full_folder)
         self.guarded(9, "songs as audio", self.song_audio)
         print(f"cores {os.cpu_count()}, load at the end {' '.join('%.2f' % v for v in os.getloadavg())}")
@@ -623,7 +658,8 @@ def main():
         steps = {1: lambda: (bench.batch(), bench.batch_memory()), 2: bench.converter,
                  3: lambda: (bench.music_overhead(3, 0), bench.velmark_full_folder(), bench.music_last()),
                  4: bench.many_notes, 5: bench.raw_copy, 6: bench.sounds_split, 7: bench.giant_picture,
-                 8: lambda: (bench.lbxtool_extract(), bench.lbxtool_full_folder()), 9: bench.song_audio}
+                 8: lambda: (bench.lbxtool_extract(), bench.lbxtool_one_thread(), bench.lbxtool_full_folder()),
+                 9: bench.song_audio}
         for number in arguments.only:
             bench.guarded(number, f"figure {number}", steps[number])
         status = 1 if bench.failures else 0
