@@ -24,6 +24,7 @@ test=(
   timgm6mb-soundfont                 # the General MIDI sound font songs are rendered with
   dosbox                             # SEQCONV.EXE run on MS-DOS (scripts/test-dos.sh)
   chromium chromium-driver python3-selenium nodejs  # the gallery in a real browser (npm: axe-core below)
+  emscripten                         # the viewer's WebAssembly build (scripts/build-web.sh)
 )
 windows=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix googletest zip unzip  # the Windows build
