@@ -49,5 +49,7 @@ status=0
 /usr/bin/python3 "$root/bench/bench.py" --build "$folder" --corpus "$corpus" --work "$folder/work" "$@" || status=$?
 # SEQCONV.EXE under DOSBox over the corpus's songs, beside the Linux build: a ratio, no target.
 ! command -v dosbox >/dev/null || bash "$root/scripts/test-dos.sh" --speed "$folder" "$corpus/songs" || status=$?
+# The viewer's decoders in WebAssembly (node) against velmark over the game's archives: target 2x.
+! command -v emcmake >/dev/null || bash "$root/scripts/test-web.sh" --speed "$folder" "$corpus/game" || status=$?
 echo "Total time: ${SECONDS} s"
 exit "$status"

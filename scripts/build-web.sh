@@ -17,7 +17,7 @@ export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 # emcmake names node with a flag that node 20 refuses as the test emulator;
 # nothing here runs through it, but CMake checks it: plain node does.
 mkdir -p "$build"
-emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DBUILD_TESTING=OFF \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" -j2 --target viewer

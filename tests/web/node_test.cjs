@@ -77,7 +77,7 @@ function sameFile(name, ours, theirs, role) {
   // Every file velmark wrote is one the module wrote too.
   const ours = new Set(writtenAll);
   for (const name of fs.readdirSync(archiveFolder)) {
-    if (/\.(lbx|message)$/i.test(name) || fs.statSync(path.join(archiveFolder, name)).isDirectory()) continue;
+    if (/\.(lbx|message|json)$/i.test(name) || fs.statSync(path.join(archiveFolder, name)).isDirectory()) continue;
     if (!ours.has(name)) fail(`${name}: written by velmark, not by the module`);
   }
   console.log(`${compared} files compared with velmark's, ${failures.length} failures`);

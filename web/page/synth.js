@@ -39,6 +39,7 @@ function readMidi(bytes) {
         if (type === 0x51 && length === 3) events.push({ tick, order: order++, kind: 'tempo', value: (bytes[at] << 16) | (bytes[at + 1] << 8) | bytes[at + 2] });
         events.push({ tick, order: order++, kind: 'any' });
         at += length;
+        if (type === 0x2f) break;  // the end of the track: what follows is not played
       } else if (status === 0xf0 || status === 0xf7) {
         at += number();
         events.push({ tick, order: order++, kind: 'any' });

@@ -267,6 +267,14 @@ function showSong(view, files) {
   view.append(length, play, element('p', 'Played by the page\'s own small synthesizer; the MIDI file below is velmark\'s.'));
 }
 
+// The files of an entry as lbxtool list names them: "A.bmp", "A.bmp B.bmp",
+// "A.bmp .. Z.bmp (40 files)", or "-" for none.
+function outputsText(names) {
+  if (names.length === 0) return '-';
+  if (names.length <= 2) return names.join(' ');
+  return `${names[0]} .. ${names[names.length - 1]} (${names.length} files)`;
+}
+
 function addArchive(name, number, entries) {
   const section = element('section', undefined, 'archive');
   const heading = element('h2', name);
@@ -296,7 +304,7 @@ function addArchive(name, number, entries) {
   const table = element('table');
   table.append(element('caption', `The entries of ${name}`, 'visually-hidden'));
   const head = element('tr');
-  for (const [text, cls] of [['#', ''], ['Name', ''], ['Kind', ''], ['Size', ''], ['Offset', 'offset'], ['Files', 'files'], ['', '']]) {
+  for (const [text, cls] of [['#', ''], ['Entry', ''], ['Kind', ''], ['Size', ''], ['Offset', 'offset'], ['Files velmark writes', 'files'], ['', '']]) {
     const th = element('th', text, cls);
     th.scope = 'col';
     head.append(th);
@@ -318,7 +326,8 @@ function addArchive(name, number, entries) {
       row.dataset.index = String(index);
       row.append(element('td', String(index), 'number'), element('td', entry.name, 'name'), element('td', entry.listed, 'kind'),
         element('td', String(entry.size), 'number'), element('td', String(entry.offset), 'number offset'),
-        element('td', entry.error ? entry.files.length + ', then: ' + entry.error : String(entry.files.length), 'files'));
+        element('td', outputsText(entry.files.map((file) => file[0])), 'files'));
+      if (entry.error) row.lastChild.append(element('span', ' damaged: ' + entry.error, 'error'));
       const cell = element('td');
       const open = button('Show', () => showEntry(archive, entry, index));
       open.setAttribute('aria-label', 'Show entry ' + index);

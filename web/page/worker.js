@@ -12,7 +12,10 @@ const MaxArchiveBytes = 512 * 1024 * 1024;
 // The most bytes of files one zip download gathers.
 const MaxZipBytes = 1024 * 1024 * 1024;
 
-const ready = VelmarkViewer().then(viewerCalls);
+// The one-file page brings the module's wasm along in base64 (viewerWasm).
+const ready = (typeof viewerWasm === 'string'
+  ? VelmarkViewer({ wasmBinary: Uint8Array.from(atob(viewerWasm), (c) => c.charCodeAt(0)) })
+  : VelmarkViewer()).then(viewerCalls);
 
 const operations = {
   async open(calls, { name, file }) {
