@@ -153,6 +153,7 @@ def downloaded_files(driver):
     for link in driver.find_elements(By.CSS_SELECTOR, '#downloads a'):
         name = link.get_attribute('download')
         clear_downloads()
+        driver.execute_script("arguments[0].scrollIntoView({block: 'center'});", link)
         link.click()
         files.append((name, wait_for_download()))
     return files
@@ -230,7 +231,9 @@ def check_song(driver, name, midi_name):
 
 def check_zip(driver, section, name):
     clear_downloads()
-    section.find_element(By.XPATH, './/button[starts-with(., "Download all")]').click()
+    zip_button = section.find_element(By.XPATH, './/button[starts-with(., "Download all")]')
+    driver.execute_script("arguments[0].scrollIntoView({block: 'center'});", zip_button)
+    zip_button.click()
     data = wait_for_download()
     check(data is not None, '%s: no zip downloaded' % name)
     if data is None:
@@ -309,6 +312,7 @@ def run(url, label):
         # The first picture shown, at desktop and at phone width, for the eye.
         show_entry(driver, sections[archives.index('PICTURES.LBX')], 0)
         driver.execute_script("window.scrollTo(0, 0);")
+        driver.set_window_size(1400, 900)
         driver.save_screenshot(os.path.join(output_folder, 'viewer-%s-desktop.png' % label))
         driver.set_window_size(390, 844)
         driver.execute_script("document.getElementById('detail').scrollIntoView();")

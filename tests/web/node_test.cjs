@@ -4,6 +4,7 @@
 //   node node_test.cjs VIEWER-FOLDER ARCHIVE-FOLDER
 // ARCHIVE-FOLDER holds the archives, velmark's files of them, and for an
 // archive velmark refuses, ARCHIVE.message: the message velmark gave.
+// Then a picture too large to show or write must be refused with a message.
 // The terrain sheet is compared outside its tile numbers: the module draws no
 // text (the page writes them with the browser's fonts).
 'use strict';
@@ -74,6 +75,34 @@ function sameFile(name, ours, theirs, role) {
     });
     calls.close(archive);
   }
+  // A picture too large to show or to write is refused with a message, and the
+  // module goes on working: 20 frames of 6000 x 6000 pixels, each one byte long.
+  const frames = 20, table = 18 + 4 * (frames + 1), entrySize = table + frames;
+  const big = Buffer.alloc(16 + entrySize);
+  big.writeUInt16LE(1, 0);
+  big.writeUInt32LE(0xfead, 2);
+  big.writeUInt32LE(16, 8);
+  big.writeUInt32LE(16 + entrySize, 12);
+  big.writeUInt16LE(6000, 16);
+  big.writeUInt16LE(6000, 18);
+  big.writeUInt16LE(frames, 22);
+  for (let i = 0; i <= frames; i++) big.writeUInt32LE(table + i, 16 + 18 + 4 * i);
+  const bigArchive = calls.open('BIG.LBX', big);
+  const bigEntry = calls.list(bigArchive)[0];
+  if (bigEntry.kind !== 'picture') fail(`BIG.LBX: a ${bigEntry.kind}, not a picture`);
+  try {
+    calls.frames(bigArchive, 0);
+    fail('BIG.LBX: 20 frames of 6000 x 6000 pixels shown');
+  } catch (error) {
+    if (!/more than the viewer shows at once/.test(error.message)) fail(`BIG.LBX: frames refused with "${error.message}"`);
+  }
+  const bigExport = calls.export(bigArchive, 0);
+  if (!/^.BIG.LBX. contains .BIG_000.zungfx. whose 20 frames of 6000 x 6000 pixels would write \d+ bytes of BMP files, more than 1073741824$/.test(bigExport.error))
+    fail(`BIG.LBX: the export ended with "${bigExport.error}", not velmark's budget message`);
+  calls.close(bigArchive);
+  if (calls.list(calls.open(archives[archives.length - 1], fs.readFileSync(path.join(archiveFolder, archives[archives.length - 1])))).length === 0)
+    fail('the module does not open an archive after the refusals');
+
   // Every file velmark wrote is one the module wrote too.
   const ours = new Set(writtenAll);
   for (const name of fs.readdirSync(archiveFolder)) {
