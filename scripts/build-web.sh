@@ -14,8 +14,9 @@ build="${1:-$root/build-web}"
 command -v emcmake >/dev/null || { echo "emscripten is missing: bash scripts/setup.sh test"; exit 2; }
 # Debian's emcc runs its JavaScript tools with the system's node modules (acorn).
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
-# emcmake names node with a flag that node 20 refuses as the test emulator;
-# nothing here runs through it, but CMake checks it: plain node does.
+# Optimised at -O2 (CMake's Release takes -O3), which compiles sooner. emcmake
+# names node with a flag that node 20 refuses as the test emulator; nothing here
+# runs through it, but CMake checks it: plain node does.
 mkdir -p "$build"
 emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DBUILD_TESTING=OFF \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" >"$build/configure.log" 2>&1 ||

@@ -6,7 +6,7 @@ WEB-BUILD is build-web (viewer/ and velmark-viewer.html in it); ARCHIVE-FOLDER
 holds the archives beside velmark's files of them, ARCHIVE.message for one
 velmark refused, and listing.json, what `lbxtool list --json` says of them.
 The page is opened twice: viewer/ over http from a loopback server, and the
-one-file page from disk. Each time every archive goes in through the file
+one-file page from disk (viewer/ from disk must point to it). Each time every archive goes in through the file
 input, and the checks are: every entry listed with lbxtool's kind, offset,
 size and file names; every entry shown with the files velmark wrote, byte for
 byte (the terrain sheet, whose numbers the browser writes, by size); every
@@ -97,7 +97,7 @@ profile = tempfile.mkdtemp(prefix='viewer-browser-')
 for flag in ('--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
              '--disable-background-networking', '--disable-component-update', '--disable-sync',
              '--disable-dev-shm-usage', '--autoplay-policy=no-user-gesture-required',
-             '--allow-file-access-from-files=false', '--window-size=1280,900', '--user-data-dir=' + profile):
+             '--window-size=1280,900', '--user-data-dir=' + profile):
     options.add_argument(flag)
 options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
 
@@ -343,6 +343,17 @@ for path in requested:
     check(path.split('?')[0] in own or path == '/favicon.ico', 'http: a request for %s, not a file of the page' % path)
 check('/velmark-viewer.wasm' in requested, 'http: the module was not loaded from the server')
 run('file://' + os.path.abspath(os.path.join(web, 'velmark-viewer.html')), 'file')
+
+# The page of several files, opened from disk, cannot start its worker: it says
+# to open the one-file page instead.
+driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+try:
+    driver.get('file://' + os.path.abspath(os.path.join(web, 'viewer', 'index.html')))
+    told = wait_for(driver, "return document.getElementById('status').textContent.includes('velmark-viewer.html');",
+                    'the page from disk to say why it cannot run', 10)
+    check(told, 'viewer/index.html from disk does not point to velmark-viewer.html')
+finally:
+    driver.quit()
 server.shutdown()
 
 print('browser: %.1f s' % (time.time() - started))

@@ -236,6 +236,8 @@ EMSCRIPTEN_KEEPALIVE void vm_close(int Archive) {
   const std::string path = found->second.Path;
   Archives.erase(found);
   std::remove(path.c_str());
+  const std::string folder = ExtractFilePath(path);
+  rmdir(folder.substr(0, folder.size() - 1).c_str());
 }
 
 // Every entry: its kind as lbxtool list names it and as the entry model does,

@@ -20,9 +20,15 @@ try {
     ? new Worker(URL.createObjectURL(new Blob([inline.textContent], { type: 'text/javascript' })))
     : new Worker('worker.js');
 } catch (error) {
-  status.textContent = location.protocol === 'file:'
+  status.textContent = workerRefused(error.message);
+}
+
+// Why the worker did not start: a browser refuses a page opened from disk its
+// worker file, which the one-file page does not need.
+function workerRefused(reason) {
+  return location.protocol === 'file:'
     ? 'This copy of the page cannot run from disk: open velmark-viewer.html, the one-file page, instead.'
-    : 'The viewer cannot start its worker here: ' + error.message;
+    : 'The viewer cannot start its worker here: ' + reason;
 }
 
 const pending = new Map();
@@ -37,7 +43,7 @@ if (worker) {
   };
   worker.onerror = (event) => {
     event.preventDefault();
-    status.textContent = 'The viewer\'s worker stopped: ' + (event.message || 'unknown error');
+    status.textContent = workerRefused(event.message || 'it stopped');
     for (const request of pending.values()) request.reject(new Error('The worker stopped'));
     pending.clear();
   };
