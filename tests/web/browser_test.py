@@ -340,7 +340,7 @@ started = time.time()
 run('http://127.0.0.1:%d/index.html' % server.server_address[1], 'http')
 own = set('/' + name for name in os.listdir(os.path.join(web, 'viewer')))
 for path in requested:
-    check(path.split('?')[0] in own or path == '/favicon.ico', 'http: a request for %s, not a file of the page' % path)
+    check(path.split('?')[0] in own, 'http: a request for %s, not a file of the page' % path)
 check('/velmark-viewer.wasm' in requested, 'http: the module was not loaded from the server')
 run('file://' + os.path.abspath(os.path.join(web, 'velmark-viewer.html')), 'file')
 
