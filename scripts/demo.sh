@@ -12,7 +12,10 @@ bash "$root/scripts/setup.sh" build
 testing=()
 grep -qs '^BUILD_TESTING:BOOL=ON' "$root/build/CMakeCache.txt" || testing=(-DBUILD_TESTING=OFF)
 echo "Building velmark, seqconv, lbxtool and make_samples in $root/build..."
-BUILD_TARGETS="velmark seqconv lbxtool make_samples" bash "$root/scripts/build.sh" build "${testing[@]}"
+# A unity build, as the test command's plain build: several sources compiled as
+# one, in about half the time.
+BUILD_TARGETS="velmark seqconv lbxtool make_samples" bash "$root/scripts/build.sh" build "${testing[@]}" \
+  -DCMAKE_UNITY_BUILD=ON
 
 out="$root/samples-out"
 rm -rf "$out"

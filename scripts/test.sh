@@ -41,7 +41,11 @@ report() {
 }
 trap report EXIT
 
-BUILD_TARGETS="velmark seqconv make_samples" bash "$root/scripts/build.sh" build -DBUILD_TESTING=ON
+# The plain build is a unity build (several sources compiled as one, in about
+# half the time); the sanitizer and 32-bit builds compile each source on its own,
+# so a source that compiles only beside another is still caught.
+unity=(-DCMAKE_UNITY_BUILD=ON)
+BUILD_TARGETS="velmark seqconv make_samples" bash "$root/scripts/build.sh" build -DBUILD_TESTING=ON "${unity[@]}"
 bash "$root/scripts/build-windows.sh"
 part_done "the Linux and Windows programs the shipped ones need"
 shipped_log=$(mktemp "${TMPDIR:-/tmp}/velmark-shipped-layer-XXXXXX")
@@ -58,7 +62,7 @@ echo "The shipped 32-bit Windows programs are tested in the background; their re
 # A part that fails is reported at the end; the others still run, and the
 # shipped programs' tests are waited for.
 failed=()
-if bash "$root/scripts/build.sh" build -DBUILD_TESTING=ON; then  # the demo may have left the tests out
+if bash "$root/scripts/build.sh" build -DBUILD_TESTING=ON "${unity[@]}"; then  # the demo may have left the tests out
   part_done "plain build"
   ctest --test-dir "$root/build" -j"$(nproc)" --output-on-failure || failed+=("the plain build's tests")
   part_done "plain build's tests"

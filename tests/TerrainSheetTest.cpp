@@ -56,7 +56,7 @@ struct Bmp {
   Rgb At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-Bmp ReadBmp(const std::string& path) {
+Bmp ReadSheetBmp(const std::string& path) {
   const testsupport::BmpImage image = testsupport::ReadBmp(path);
   Bmp bmp{image.width, image.height, {}};
   bmp.pixels.reserve(image.pixels.size());
@@ -109,7 +109,7 @@ TEST(TerrainSheet, EntryOfOnlyThePrefixWritesAnAllWhiteSheet) {
   const RunResult run = ExtractTerrain(dir, MakeTerrainEntry({}));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(ListFiles(dir.Path()), (std::vector<std::string>{"TERRAIN.LBX", "TERRAIN_000.bmp"}));
-  const Bmp sheet = ReadBmp(dir / "TERRAIN_000.bmp");
+  const Bmp sheet = ReadSheetBmp(dir / "TERRAIN_000.bmp");
   EXPECT_EQ(sheet.width, SheetWidth);
   EXPECT_EQ(sheet.height, SheetHeight);
   EXPECT_EQ(std::count(sheet.pixels.begin(), sheet.pixels.end(), White), SheetWidth * SheetHeight);
@@ -143,13 +143,13 @@ TEST(TerrainSheet, OneTileIsDrawnFromTheUnchangedPaletteInItsFileAndOnTheSheet) 
   EXPECT_EQ(ListFiles(dir.Path()),
             (std::vector<std::string>{"TERRAIN.LBX", "TERRAIN_000.bmp", "TERRAIN_000_0000.bmp"}));
 
-  const Bmp tileFile = ReadBmp(dir / "TERRAIN_000_0000.bmp");
+  const Bmp tileFile = ReadSheetBmp(dir / "TERRAIN_000_0000.bmp");
   ASSERT_EQ(tileFile.width, TileWidth);
   ASSERT_EQ(tileFile.height, TileHeight);
   EXPECT_EQ(TileMismatches(tileFile, 0, 0, tile), 0);
   EXPECT_EQ(tileFile.At(12, 16), (Rgb{160, 160, 180})) << "code 232 keeps its colour";
 
-  const Bmp sheet = ReadBmp(dir / "TERRAIN_000.bmp");
+  const Bmp sheet = ReadSheetBmp(dir / "TERRAIN_000.bmp");
   EXPECT_EQ(TileMismatches(sheet, 3, 3, tile), 0);
   EXPECT_EQ(sheet.At(3 + 12, 3 + 16), (Rgb{160, 160, 180}));
   int dark = 0, strayInk = 0;
@@ -182,7 +182,7 @@ TEST(TerrainSheet, TileWithAnotherSizeStopsTheRunAfterTheTilesBeforeIt) {
     for (int n = 0; n < c.badTile; ++n) expected.push_back("TERRAIN_000_000" + std::to_string(n) + ".bmp");
     EXPECT_EQ(ListFiles(dir.Path()), expected) << what;
     if (c.badTile > 0) {
-      EXPECT_EQ(TileMismatches(ReadBmp(dir / "TERRAIN_000_0000.bmp"), 0, 0, tiles[0]), 0);
+      EXPECT_EQ(TileMismatches(ReadSheetBmp(dir / "TERRAIN_000_0000.bmp"), 0, 0, tiles[0]), 0);
     }
   }
 }
@@ -199,7 +199,7 @@ void ExpectEveryTileInAWholeFileNamedWithFourDigits(const TempDir& dir) {
   for (int n = 0; n < ManyTiles; ++n) {
     const std::string name = "TERRAIN_000_" + PadLeft(std::to_string(n), "0", 4) + ".bmp";
     ASSERT_TRUE(std::binary_search(files.begin(), files.end(), name)) << name;
-    const Bmp tile = ReadBmp(dir / name);
+    const Bmp tile = ReadSheetBmp(dir / name);
     ASSERT_EQ(tile.width * 100 + tile.height, TileWidth * 100 + TileHeight) << name;
     EXPECT_EQ(TileMismatches(tile, 0, 0, NumberedTile(n)), 0) << name;
   }
@@ -281,7 +281,7 @@ TEST(TerrainSheet, ThousandsOfTilesFillTheSheetRowByRowAndWhatFallsBelowIsDroppe
   for (int n = 0; n < ManyTiles; ++n) tiles.push_back(NumberedTile(n));
   const RunResult run = ExtractTerrain(dir, MakeTerrainEntry(tiles));
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  const Bmp sheet = ReadBmp(dir / "TERRAIN_000.bmp");
+  const Bmp sheet = ReadSheetBmp(dir / "TERRAIN_000.bmp");
   ASSERT_EQ(sheet.width * 100 + sheet.height, SheetWidth * 100 + SheetHeight);
 
   {

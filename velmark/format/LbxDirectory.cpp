@@ -6,17 +6,13 @@
 
 namespace {
 
-constexpr std::uint32_t LBXSignature = 0xFEAD;
-// Offsets are signed 32-bit numbers; larger values cannot address an archive.
-constexpr std::uint32_t LargestOffset = 0x7FFFFFFF;
-
 // Entry Index's offset, or with Index -1 the end offset; the name is made only for a message.
 std::int32_t ReadOffset(TByteReader& reader, const std::string& archiveName, std::int32_t index) {
   const std::uint32_t offset = reader.U32();
-  if (offset > LargestOffset) {
+  if (offset > LbxLargestOffset) {
     const std::string what = index < 0 ? "end of archive" : EntryBaseName(archiveName, index);
     throw ELBXException("'" + archiveName + "' contains '" + what + "' with an offset " + std::to_string(offset) +
-                        " beyond the largest offset " + std::to_string(LargestOffset));
+                        " beyond the largest offset " + std::to_string(LbxLargestOffset));
   }
   return static_cast<std::int32_t>(offset);
 }
@@ -26,7 +22,7 @@ std::int32_t ReadOffset(TByteReader& reader, const std::string& archiveName, std
 TLbxDirectory DecodeLbxDirectory(std::span<const std::uint8_t> Head, const std::string& ArchiveName) {
   TByteReader reader(Head);
   const std::uint16_t count = reader.U16();
-  if (reader.U32() != LBXSignature)
+  if (reader.U32() != LbxSignature)
     throw ELBXException(ArchiveName + " bytes 3-6 were not the expected LBX signature $ADFE0000");
   TLbxDirectory directory;
   directory.Reserved = reader.U16();

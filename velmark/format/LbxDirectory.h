@@ -25,6 +25,11 @@ struct TLbxDirectory {
   std::vector<TLbxDirectoryEntry> Entries;
 };
 
+// The signature at byte 2, and the largest offset an entry may have (offsets
+// are signed 32-bit values to the programs that read archives).
+constexpr std::uint32_t LbxSignature = 0xFEAD;
+constexpr std::uint32_t LbxLargestOffset = 0x7FFFFFFF;
+
 // The most bytes a directory can take: the header and 65536 offsets.
 constexpr std::size_t MaxLbxDirectorySize = 8 + 4 * (65535 + 1);
 

@@ -2,14 +2,13 @@
 
 #include <string>
 
+#include "format/LbxDirectory.h"
 #include "format/Sink.h"
 #include "platform/Exception.h"
 
 namespace {
 
-constexpr std::uint32_t LBXSignature = 0xFEAD;
 constexpr std::size_t MaxEntries = 65535;
-constexpr std::uint64_t LargestOffset = 0x7FFFFFFF;
 
 }  // namespace
 
@@ -22,12 +21,12 @@ std::vector<std::uint8_t> EncodeLbxDirectory(std::uint16_t Reserved, std::uint64
                     std::to_string(EntrySizes.size()));
   TByteWriter writer;
   writer.U16(static_cast<std::uint16_t>(EntrySizes.size()));
-  writer.U32(LBXSignature);
+  writer.U32(LbxSignature);
   writer.U16(Reserved);
   std::uint64_t offset = LbxDirectorySize(EntrySizes.size()) + GapSize;
   for (std::size_t i = 0; i <= EntrySizes.size(); ++i) {
-    if (offset > LargestOffset)
-      throw Exception("The archive would grow past " + std::to_string(LargestOffset) +
+    if (offset > LbxLargestOffset)
+      throw Exception("The archive would grow past " + std::to_string(LbxLargestOffset) +
                       " bytes, the largest offset an archive can hold");
     writer.U32(static_cast<std::uint32_t>(offset));
     if (i < EntrySizes.size()) offset += EntrySizes[i];

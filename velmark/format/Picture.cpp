@@ -12,12 +12,6 @@ namespace {
 constexpr unsigned PlainThresholdWithoutPalette = 255;
 constexpr std::uint8_t ResetToBackground = 1;
 
-constexpr std::uint8_t EmptyColumn = 0xFF;
-constexpr std::uint8_t PlainColumn = 0x00;
-constexpr std::uint8_t RunColumn = 0x80;
-// In 80 columns codes 224 to 255 are runs of 1 to 32 pixels.
-constexpr unsigned RunColumnThreshold = 224;
-
 // Components are 6-bit values; stray high bits are dropped.
 TColor ColorFrom6Bit(std::span<const std::uint8_t> rgb) {
   return MakeColor((rgb[0] & 0x3F) * 4, (rgb[1] & 0x3F) * 4, (rgb[2] & 0x3F) * 4);

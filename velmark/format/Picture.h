@@ -45,6 +45,14 @@
 constexpr std::size_t PictureHeaderSize = 18;
 constexpr std::size_t PaletteInfoSize = 8;
 
+// A coded column starts with its mode byte: empty (nothing drawn), plain
+// (codes at or above the picture's plain threshold are runs) or run (codes
+// from RunColumnThreshold up are runs of 1 to 32 pixels).
+constexpr std::uint8_t EmptyColumn = 0xFF;
+constexpr std::uint8_t PlainColumn = 0x00;
+constexpr std::uint8_t RunColumn = 0x80;
+constexpr unsigned RunColumnThreshold = 224;
+
 // The largest coded frame the decoder takes.
 constexpr std::uint32_t MaxFrameSize = 65500;
 

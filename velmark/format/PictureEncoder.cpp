@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr std::uint8_t EmptyColumn = 0xFF;
-constexpr std::uint8_t PlainColumn = 0x00;
-constexpr std::uint8_t RunColumn = 0x80;
-constexpr unsigned RunColumnThreshold = 224;
 constexpr std::size_t MaxPacketCodes = 255;
 constexpr unsigned MaxRowSkip = 255;
 constexpr std::size_t MaxColumnLength = 255;

@@ -7,26 +7,25 @@
 
 namespace {
 
-constexpr std::int64_t PrefixSize = 192;
-constexpr std::int64_t TileRecordSize = 384;
-constexpr std::size_t TileHeaderSize = 16;
+constexpr std::int64_t PrefixBytes = TerrainPrefixSize;
+constexpr std::int64_t RecordBytes = TerrainTileRecordSize;
 
 }  // namespace
 
 std::int32_t TerrainTileCount(std::int64_t EntrySize) {
-  const std::int64_t tileBytes = EntrySize - PrefixSize;
-  if (tileBytes < 0 || tileBytes % TileRecordSize != 0) throw Exception("TERRAIN.LBX expected to be an even size");
-  return static_cast<std::int32_t>(tileBytes / TileRecordSize);
+  const std::int64_t tileBytes = EntrySize - PrefixBytes;
+  if (tileBytes < 0 || tileBytes % RecordBytes != 0) throw Exception("TERRAIN.LBX expected to be an even size");
+  return static_cast<std::int32_t>(tileBytes / RecordBytes);
 }
 
 TTerrainTile DecodeTerrainTile(std::span<const std::uint8_t> Bytes, std::int32_t Index) {
-  TByteReader reader(Bytes, static_cast<std::size_t>(PrefixSize + TileRecordSize * Index));
-  std::span<const std::uint8_t> header = reader.Bytes(TileHeaderSize);
+  TByteReader reader(Bytes, static_cast<std::size_t>(PrefixBytes + RecordBytes * Index));
+  std::span<const std::uint8_t> header = reader.Bytes(TerrainTileHeaderSize);
   if (U16At(header, 0) != TerrainTileWidth || U16At(header, 2) != TerrainTileHeight)
     throw Exception("All TERRAIN.LBX graphics expected to be 20x18");
   TTerrainTile tile;
   std::span<const std::uint8_t> codes = reader.Bytes(tile.size());
-  reader.Skip(TileRecordSize - TileHeaderSize - tile.size());  // the whole record is there
+  reader.Skip(TerrainTileRecordSize - TerrainTileHeaderSize - tile.size());  // the whole record is there
   std::copy(codes.begin(), codes.end(), tile.begin());
   return tile;
 }

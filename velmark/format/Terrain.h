@@ -11,11 +11,15 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 constexpr int TerrainTileWidth = 20;
 constexpr int TerrainTileHeight = 18;
+constexpr std::size_t TerrainPrefixSize = 192;
+constexpr std::size_t TerrainTileRecordSize = 384;
+constexpr std::size_t TerrainTileHeaderSize = 16;  // the colour codes follow
 
 // Colour codes of one tile, column by column: (x, y) at TerrainTileHeight * x + y.
 using TTerrainTile = std::array<std::uint8_t, TerrainTileWidth * TerrainTileHeight>;

@@ -8,10 +8,7 @@
 
 namespace {
 
-constexpr std::size_t PrefixSize = 192;
-constexpr std::size_t TileRecordSize = 384;
-constexpr std::size_t CodesAt = 16;
-constexpr std::size_t TrailerAt = CodesAt + TerrainTileWidth * TerrainTileHeight;
+constexpr std::size_t TrailerAt = TerrainTileHeaderSize + TerrainTileWidth * TerrainTileHeight;
 
 }  // namespace
 
@@ -19,13 +16,13 @@ TTerrainParts DecodeTerrainParts(std::span<const std::uint8_t> Bytes) {
   TTerrainParts parts;
   const std::int32_t count = TerrainTileCount(static_cast<std::int64_t>(Bytes.size()));
   TByteReader reader(Bytes);
-  std::span<const std::uint8_t> prefix = reader.Bytes(PrefixSize);
+  std::span<const std::uint8_t> prefix = reader.Bytes(TerrainPrefixSize);
   std::copy(prefix.begin(), prefix.end(), parts.Prefix.begin());
   parts.Extras.resize(static_cast<std::size_t>(count));
   for (std::int32_t n = 0; n < count; ++n) {
-    std::span<const std::uint8_t> record = reader.Bytes(TileRecordSize);
+    std::span<const std::uint8_t> record = reader.Bytes(TerrainTileRecordSize);
     TTerrainTileExtras& extras = parts.Extras[static_cast<std::size_t>(n)];
-    std::copy(record.begin() + 4, record.begin() + CodesAt, extras.begin());
+    std::copy(record.begin() + 4, record.begin() + TerrainTileHeaderSize, extras.begin());
     std::copy(record.begin() + TrailerAt, record.end(), extras.begin() + 12);
   }
   return parts;
@@ -36,7 +33,7 @@ std::vector<std::uint8_t> EncodeTerrain(const TTerrainParts& Parts, const std::v
     throw Exception("The tile set has " + std::to_string(Parts.Extras.size()) + " tile records but " +
                     std::to_string(Tiles.size()) + " tiles were given");
   std::vector<std::uint8_t> entry(Parts.Prefix.begin(), Parts.Prefix.end());
-  entry.reserve(PrefixSize + TileRecordSize * Tiles.size());
+  entry.reserve(TerrainPrefixSize + TerrainTileRecordSize * Tiles.size());
   for (std::size_t n = 0; n < Tiles.size(); ++n) {
     TByteWriter size;
     size.U16(TerrainTileWidth);

@@ -13,7 +13,7 @@
 using TTerrainTileExtras = std::array<std::uint8_t, 20>;
 
 struct TTerrainParts {
-  std::array<std::uint8_t, 192> Prefix{};
+  std::array<std::uint8_t, TerrainPrefixSize> Prefix{};
   std::vector<TTerrainTileExtras> Extras;  // one per tile
 };
 
