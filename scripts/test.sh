@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, builds and runs the whole test suite: a plain build (with the MS-DOS
-# converter run under DOSBox), a build with AddressSanitizer and
+# converter run under DOSBox, and the viewer's web build in node and Chromium),
+# a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, the Windows build under wine
 # (with the shipped 32-bit programs, emulated where the kernel refuses 32-bit
 # programs; VELMARK_SKIP_EMULATED=1 skips those) and a 32-bit Linux build with
@@ -68,6 +69,8 @@ if bash "$root/scripts/build.sh" build -DBUILD_TESTING=ON "${unity[@]}"; then  #
   part_done "plain build's tests"
   bash "$root/scripts/test-dos.sh" "$root/build" || failed+=("SEQCONV.EXE under DOSBox")
   part_done "SEQCONV.EXE for MS-DOS under DOSBox"
+  bash "$root/scripts/test-web.sh" "$root/build" || failed+=("the viewer's web build or its tests")
+  part_done "the viewer: web build, node and Chromium"
 else
   failed+=("the plain build")
 fi
