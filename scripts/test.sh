@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # Installs, builds and runs the whole test suite: a plain build (with the MS-DOS
 # converter run under DOSBox, and the viewer's web build in node and Chromium),
-# a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, the Windows build under wine
-# (with the shipped 32-bit programs, emulated where the kernel refuses 32-bit
-# programs; VELMARK_SKIP_EMULATED=1 skips those) and a 32-bit Linux build with
-# its tests. Prints how long each part took.
+# a build with AddressSanitizer and UndefinedBehaviorSanitizer, the Windows
+# build under wine (with the shipped 32-bit programs, emulated where the kernel
+# refuses 32-bit programs; VELMARK_SKIP_EMULATED=1 skips those) and a 32-bit
+# Linux build with its tests. Prints how long each part took.
 #
 # The shipped 32-bit programs take longest and keep about one core busy: they
 # are started first, as soon as the programs they are compared against are
