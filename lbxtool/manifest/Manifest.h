@@ -34,8 +34,9 @@
 // Version 1 (written by lbxtool 1.0) differs in: no source; "kind" holds the tag
 // and "export" the way the files were made ("copy", "xmi", "midi" ...); the
 // entry's bytes are "original", kept also for pictures that pack codes otherwise.
-// Both versions are read; pack takes an entry's kept bytes when its files are
-// unchanged. Checksums are FNV-1a 64-bit, 16 lower-case hexadecimal digits.
+// Both versions are read, every value checked for its type and range and no
+// field unknown to the version allowed (ManifestFields.h); pack takes an
+// entry's kept bytes when its files are unchanged. Checksums are FNV-1a 64-bit, 16 lower-case hexadecimal digits.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +48,14 @@
 #include <nlohmann/json.hpp>
 
 #include "archive/EntryPlan.h"
+#include "platform/Exception.h"
+
+// A JSON document that is not a manifest at all (no "format" of one): some other
+// file. A manifest that breaks a rule raises EManifestError (ManifestFields.h).
+class ENotAManifest : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 struct TManifestFile {
   std::string Name;
@@ -92,9 +101,10 @@ std::string ManifestFileName(const std::string& ArchiveFileName);
 // The document of the current version: top-level fields first, one entry a line.
 std::string ManifestText(const TManifest& Manifest);
 // Reads a document of either version. Name is the manifest file the messages
-// name; a document that is not a manifest raises Exception.
+// name; they name the entry and the field too.
 TManifest ManifestFromJson(const nlohmann::json& Document, const std::string& Name);
 // Reads a manifest file.
 TManifest ReadManifest(const std::string& Path);
-// Reads manifest text (the file's content); Name as above.
+// Reads manifest text (the file's content); Name as above. Text that is not
+// JSON is refused with the line, the column and the parser's reason.
 TManifest ParseManifest(std::span<const std::uint8_t> Text, const std::string& Name);

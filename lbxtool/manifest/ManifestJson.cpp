@@ -1,11 +1,21 @@
 // The manifest's JSON: written in the current version, read in both.
-#include <exception>
+#include <algorithm>
+#include <limits>
+#include <set>
+#include <tuple>
 
 #include "manifest/Manifest.h"
+#include "manifest/ManifestFields.h"
 #include "manifest/TextCoding.h"
 #include "manifest/WholeFile.h"
+#include "format/EntryHeader.h"
+#include "format/Picture.h"
+#include "format/RecordTable.h"
+#include "format/Terrain.h"
+#include "format/TerrainEncoder.h"
+#include "format/Voc.h"
+#include "format/VocEncoder.h"
 #include "platform/Exception.h"
-#include "platform/Paths.h"
 
 namespace {
 
@@ -15,9 +25,36 @@ using nlohmann::ordered_json;
 const std::string FormatName = "lbxtool manifest";
 constexpr int CurrentVersion = 2;
 
-// A file name the manifest may hold: files are read only from its own folder.
-bool IsPlainName(const std::string& name) {
-  return !name.empty() && ExtractFileName(name) == name && name != "." && name != "..";
+// The largest entry an archive can hold: its offsets are below 2 GiB.
+constexpr std::uint64_t LargestEntrySize = 0x7FFFFFFF;
+
+// The parser's reason without its own heading: its messages read
+// "[json.exception.parse_error.101] parse error at line 1, column 2: <reason>"
+// or "[json.exception.out_of_range.406] <reason>".
+std::string Reason(const json::exception& wrong) {
+  std::string reason = wrong.what();
+  const std::size_t heading = reason.find("] ");
+  if (heading != std::string::npos) reason.erase(0, heading + 2);
+  const std::size_t column = reason.find("column ");
+  const std::size_t colon = column == std::string::npos ? column : reason.find(": ", column);
+  if (colon != std::string::npos) reason.erase(0, colon + 2);
+  return reason;
+}
+
+// "line 12, column 40: " and the parser's reason, for text it stopped in.
+std::string ParsePosition(std::span<const std::uint8_t> text, const json::parse_error& wrong) {
+  // The parser counts the byte it stopped at from 1.
+  const std::size_t at = std::min<std::size_t>(wrong.byte == 0 ? 0 : wrong.byte - 1, text.size());
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i < at; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + Reason(wrong);
 }
 
 ordered_json EntryJson(const TManifestEntry& entry) {
@@ -31,13 +68,111 @@ ordered_json EntryJson(const TManifestEntry& entry) {
 }
 
 // Version 1 named how the files were made, not the kind.
-TEntryKind KindOfExport(const std::string& word, const std::string& name) {
-  if (word == "copy") return TEntryKind::Data;
-  if (word == "xmi") return TEntryKind::SongKeptAsXmi;
-  if (word == "midi") return TEntryKind::Song;
-  TEntryKind kind;
-  if (word != "song" && word != "song-xmi" && EntryKindFromName(word, kind)) return kind;
-  throw Exception(name + ": the manifest names an unknown export \"" + word + "\"");
+bool KindOfExport(const std::string& word, TEntryKind& kind) {
+  if (word == "copy") kind = TEntryKind::Data;
+  else if (word == "xmi") kind = TEntryKind::SongKeptAsXmi;
+  else if (word == "midi") kind = TEntryKind::Song;
+  else return word != "song" && word != "song-xmi" && EntryKindFromName(word, kind);
+  return true;
+}
+
+// Whole numbers from 0 to Largest, one per item of the list under Key.
+void CheckUnsignedList(TManifestFields& fields, const char* Key, std::uint64_t Largest) {
+  const json& list = fields.List(Key);
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (!list[i].is_number_unsigned() || list[i].get<std::uint64_t>() > Largest)
+      fields.Refuse(Key, "item " + std::to_string(i) + " is not a whole number from 0 to " + std::to_string(Largest));
+}
+
+// The fields the files of an entry of this kind do not show (see Manifest.h):
+// all of them, each of its form, and no others. An entry without files has none.
+void CheckKindFields(const json& Fields, const std::string& where, TEntryKind kind, std::size_t fileCount) {
+  TManifestFields fields(Fields, where, "fields.");
+  if (fileCount == 0 && Fields.empty()) return;
+  constexpr std::uint64_t Byte = 255;
+  switch (kind) {
+    case TEntryKind::Table:
+      fields.Hex("header", RecordTableHeaderSize);
+      break;
+    case TEntryKind::Song:
+    case TEntryKind::SongKeptAsXmi:
+      fields.Hex("entryHeader", EntryHeaderSize);
+      break;
+    case TEntryKind::Picture:
+      fields.Hex("header", PictureHeaderSize);
+      CheckUnsignedList(fields, "frameOffsets", std::numeric_limits<std::uint32_t>::max());
+      if (fields.Has("paletteInfo") || fields.Has("paletteData")) {
+        fields.Hex("paletteInfo", PaletteInfoSize);
+        fields.Base64("paletteData");
+      }
+      break;
+    case TEntryKind::Terrain: {
+      fields.Hex("prefix", TerrainPrefixSize);
+      constexpr std::size_t extraSize = std::tuple_size_v<TTerrainTileExtras>;
+      if (fields.Base64("tiles").size() % extraSize != 0)
+        fields.Refuse("tiles", "does not hold " + std::to_string(extraSize) + " bytes for each tile");
+      fields.FileName("sheet");
+      break;
+    }
+    case TEntryKind::Sound: {
+      fields.Hex("entryHeader", EntryHeaderSize);
+      fields.Hex("vocHeader", VocHeaderSize);
+      fields.Base64("gap");
+      fields.Base64("tail");
+      const json& blocks = fields.List("blocks");
+      if (blocks.size() != fileCount)
+        fields.Refuse("blocks", std::to_string(blocks.size()) + " blocks for " + std::to_string(fileCount) + " files");
+      for (std::size_t i = 0; i < blocks.size(); ++i) {
+        TManifestFields block(blocks[i], where, "fields.blocks[" + std::to_string(i) + "].");
+        const std::uint64_t type = block.Unsigned("type", Byte);
+        if (type == 1) block.Unsigned("timeConstant", Byte);
+        if (type == 9) block.Hex("reserved", std::tuple_size_v<decltype(TVocBlockSource::Reserved)>);
+        block.RefuseTheRest();
+      }
+      break;
+    }
+    case TEntryKind::Empty:
+    case TEntryKind::Data:
+      break;
+  }
+  fields.RefuseTheRest();
+}
+
+// Entry Position of the manifest; Files holds the file names of the entries before it.
+TManifestEntry EntryFromJson(const json& item, const std::string& where, bool v1, std::size_t position,
+                             std::set<std::string, std::less<>>& Files) {
+  TManifestFields fields(item, where);
+  TManifestEntry entry;
+  const std::uint64_t index = fields.Unsigned("index", std::numeric_limits<std::int32_t>::max());
+  if (index != position)
+    fields.Refuse("index", std::to_string(index) + " where entry " + std::to_string(position) +
+                               " belongs: each entry once, in directory order");
+  entry.Index = static_cast<std::int32_t>(index);
+  if (v1) {
+    entry.Tag = fields.Text("kind");
+    const std::string word = fields.Text("export");
+    if (!KindOfExport(word, entry.Kind)) fields.Refuse("export", "an unknown export \"" + word + "\"");
+  } else {
+    entry.Tag = fields.Text("tag");
+    const std::string kind = fields.Text("kind");
+    if (!EntryKindFromName(kind, entry.Kind)) fields.Refuse("kind", "an unknown kind \"" + kind + "\"");
+  }
+  entry.Size = fields.Unsigned("size", LargestEntrySize);
+  entry.Checksum = fields.Checksum("fnv1a64");
+  const json& files = fields.List("files");
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    TManifestFields file(files[i], where, "files[" + std::to_string(i) + "].");
+    TManifestFile record{file.FileName("name"), file.Checksum("fnv1a64")};
+    file.RefuseTheRest();
+    if (!Files.insert(record.Name).second) file.Refuse("name", "\"" + record.Name + "\" is listed twice");
+    entry.Files.push_back(std::move(record));
+  }
+  CheckKindFields(fields.Object("fields"), where, entry.Kind, entry.Files.size());
+  entry.Fields = fields.Value("fields");
+  const char* kept = v1 ? "original" : "bytes";
+  if (fields.Has(kept)) entry.Kept = fields.Base64(kept);
+  fields.RefuseTheRest();
+  return entry;
 }
 
 }  // namespace
@@ -70,68 +205,51 @@ std::string ManifestText(const TManifest& Manifest) {
 }
 
 TManifest ManifestFromJson(const nlohmann::json& Document, const std::string& Name) {
-  try {
-    if (!Document.is_object() || Document.value("format", "") != FormatName)
-      throw Exception(Name + " is not an lbxtool manifest");
-    TManifest manifest;
-    manifest.Version = Document.at("version").get<int>();
-    if (manifest.Version != 1 && manifest.Version != CurrentVersion)
-      throw Exception(Name + " is a manifest of another version (" + Document.at("version").dump() + ")");
-    const bool v1 = manifest.Version == 1;
-    manifest.Archive = Document.at("archive").get<std::string>();
-    // The archive is written beside the manifest under this name: a bare file name only.
-    if (!IsPlainName(manifest.Archive))
-      throw Exception(Name + " names the archive \"" + manifest.Archive + "\", which is not a plain file name");
-    if (Document.contains("source")) {
-      const json& source = Document.at("source");
-      manifest.Source = TManifestSource{source.at("path").get<std::string>(), source.at("relative").get<std::string>(),
-                                        source.at("size").get<std::uint64_t>(), source.at("fnv1a64").get<std::string>()};
-    }
-    manifest.Raw = Document.at("raw").get<bool>();
-    manifest.Png = Document.at("png").get<bool>();
-    manifest.Reserved = Document.at("reserved").get<std::uint16_t>();
-    manifest.Gap = FromBase64(Document.at("gap").get<std::string>(), "gap");
-    manifest.Tail = FromBase64(Document.at("tail").get<std::string>(), "tail");
-    manifest.Unpackable = Document.value("unpackable", "");
-    for (const json& item : Document.at("entries")) {
-      TManifestEntry entry;
-      entry.Index = item.at("index").get<std::int32_t>();
-      if (entry.Index != static_cast<std::int32_t>(manifest.Entries.size()))
-        throw Exception(Name + " lists entry " + std::to_string(entry.Index) + " where entry " +
-                        std::to_string(manifest.Entries.size()) + " belongs");
-      const std::string what = "entry " + std::to_string(entry.Index) + " of " + Name;
-      if (v1) {
-        entry.Tag = item.at("kind").get<std::string>();
-        entry.Kind = KindOfExport(item.at("export").get<std::string>(), what);
-      } else {
-        entry.Tag = item.at("tag").get<std::string>();
-        const std::string kind = item.at("kind").get<std::string>();
-        if (!EntryKindFromName(kind, entry.Kind))
-          throw Exception(what + ": the manifest names an unknown kind \"" + kind + "\"");
-      }
-      entry.Size = item.at("size").get<std::uint64_t>();
-      entry.Checksum = item.at("fnv1a64").get<std::string>();
-      for (const json& file : item.at("files")) {
-        TManifestFile record{file.at("name").get<std::string>(), file.at("fnv1a64").get<std::string>()};
-        if (!IsPlainName(record.Name))
-          throw Exception(Name + " lists the file \"" + record.Name + "\", which is not a plain file name");
-        entry.Files.push_back(std::move(record));
-      }
-      entry.Fields = item.at("fields");
-      if (!entry.Fields.is_object()) throw Exception(what + ": the manifest's fields are not an object");
-      const char* kept = v1 ? "original" : "bytes";
-      if (item.contains(kept)) entry.Kept = FromBase64(item.at(kept).get<std::string>(), std::string(kept) + " of " + what);
-      manifest.Entries.push_back(std::move(entry));
-    }
-    return manifest;
-  } catch (const json::exception& wrong) {
-    throw Exception(Name + " is not a manifest that can be read: " + wrong.what());
+  if (!Document.is_object() || !Document.contains("format") || Document.at("format") != FormatName)
+    throw ENotAManifest(Name + " is not an lbxtool manifest");
+  TManifestFields top(Document, Name);
+  top.Text("format");
+  TManifest manifest;
+  const std::uint64_t version = top.Unsigned("version", std::numeric_limits<std::uint64_t>::max());
+  if (version != 1 && version != CurrentVersion)
+    top.Refuse("version", "a manifest of version " + std::to_string(version) + ", which this lbxtool cannot read (it reads 1 and " +
+                              std::to_string(CurrentVersion) + ")");
+  manifest.Version = static_cast<int>(version);
+  const bool v1 = manifest.Version == 1;
+  // The archive is written beside the manifest under this name: a bare file name only.
+  manifest.Archive = top.FileName("archive");
+  if (!v1 && top.Has("source")) {
+    TManifestFields source(top.Object("source"), Name, "source.");
+    manifest.Source = TManifestSource{source.Text("path"), source.Text("relative"),
+                                      source.Unsigned("size", std::numeric_limits<std::uint64_t>::max()),
+                                      source.Checksum("fnv1a64")};
+    source.RefuseTheRest();
   }
+  manifest.Raw = top.Flag("raw");
+  manifest.Png = top.Flag("png");
+  manifest.Reserved = static_cast<std::uint16_t>(top.Unsigned("reserved", std::numeric_limits<std::uint16_t>::max()));
+  manifest.Gap = top.Base64("gap");
+  manifest.Tail = top.Base64("tail");
+  if (top.Has("unpackable")) manifest.Unpackable = top.Text("unpackable");
+  std::set<std::string, std::less<>> files;
+  for (const json& item : top.List("entries")) {
+    const std::size_t position = manifest.Entries.size();
+    manifest.Entries.push_back(EntryFromJson(item, Name + ", entry " + std::to_string(position), v1, position, files));
+  }
+  top.RefuseTheRest();
+  return manifest;
 }
 
 TManifest ParseManifest(std::span<const std::uint8_t> Text, const std::string& Name) {
-  const json document = json::parse(Text.begin(), Text.end(), nullptr, false);
-  if (document.is_discarded()) throw Exception(Name + " is not a manifest that can be read: it is not JSON");
+  json document;
+  try {
+    document = json::parse(Text.begin(), Text.end());
+  } catch (const json::parse_error& wrong) {
+    throw EManifestError(Name + ", " + ParsePosition(Text, wrong));
+  } catch (const json::exception& wrong) {
+    // A number past what a double holds: the parser gives the number, not where it stands.
+    throw EManifestError(Name + ": " + Reason(wrong));
+  }
   return ManifestFromJson(document, Name);
 }
 

@@ -133,11 +133,12 @@ std::vector<std::string> FindManifests(const std::string& Folder) {
     if (!it->is_regular_file(error) || name.size() <= ManifestSuffix.size() ||
         name.compare(name.size() - ManifestSuffix.size(), ManifestSuffix.size(), ManifestSuffix) != 0)
       continue;
+    // A manifest that cannot be read is reported, not passed over: only a JSON
+    // document that is no manifest at all is some other file.
     try {
       ReadManifest(Folder + name);
       found.push_back(Folder + name);
-    } catch (const Exception&) {
-      // Some other JSON file.
+    } catch (const ENotAManifest&) {
     }
   }
   if (error) throw Exception("Cannot read the folder " + Folder + ". " + error.message());

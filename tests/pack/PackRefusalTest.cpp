@@ -32,6 +32,18 @@ void ReplaceInFile(const std::string& path, const std::string& from, const std::
   testkit::WriteBytes(path, testkit::FromText(text));
 }
 
+// A case that edits the text of the tables' manifest: From becomes To (and
+// From2 becomes To2 after it, where given).
+TRefusal ManifestEdit(const char* name, std::string from, std::string to, std::string message,
+                      std::string from2 = "", std::string to2 = "") {
+  return {name, "TABLES.LBX",
+          [=](const std::string& f) {
+            ReplaceInFile(f + "/TABLES.LBX.json", from, to);
+            if (!from2.empty()) ReplaceInFile(f + "/TABLES.LBX.json", from2, to2);
+          },
+          std::move(message)};
+}
+
 void PokeWav(const std::string& path, std::size_t at, std::uint32_t value, int width) {
   testkit::Bytes wav = ReadBytes(path);
   if (width == 4) testkit::PokeU32LE(wav, at, value);
@@ -81,6 +93,49 @@ const TRefusal Refusals[] = {
      "SOUND_001_000.wav is not a WAV file: it lacks the RIFF and WAVE tags"},
     {"FrameFileMissing", "PICTURES.LBX", [](const std::string& f) { fs::remove(f + "/PICTURES_000_003.bmp"); },
      "PICTURES_000_003.bmp\". No such file or directory"},
+    // A manifest edited by hand: every value checked as it is read.
+    ManifestEdit("EntrySizeAHugeFloat", "\"size\":132,", "\"size\":2E095,",
+                 "entry 0, field \"size\": 2e+95 is not a whole number from 0 to 2147483647"),
+    ManifestEdit("EntrySizePastWhatTheParserHolds", "\"size\":132,", "\"size\":1e999,",
+                 "TABLES.LBX.json: number overflow parsing '1e999'"),
+    ManifestEdit("EntrySizeNegative", "\"size\":132,", "\"size\":-132,",
+                 "entry 0, field \"size\": -132 is not a whole number from 0 to 2147483647"),
+    ManifestEdit("EntrySizeAString", "\"size\":132,", "\"size\":\"132\",",
+                 "entry 0, field \"size\": \"132\" is not a whole number from 0 to 2147483647"),
+    ManifestEdit("EntrySizeWithAFraction", "\"size\":132,", "\"size\":132.5,",
+                 "entry 0, field \"size\": 132.5 is not a whole number from 0 to 2147483647"),
+    ManifestEdit("EntrySizePastAnyArchive", "\"size\":132,", "\"size\":18446744073709551615,",
+                 "entry 0, field \"size\": 18446744073709551615 is not a whole number from 0 to 2147483647"),
+    ManifestEdit("ReservedWordPastSixteenBits", "\"reserved\": 0", "\"reserved\": 65536",
+                 "TABLES.LBX.json, field \"reserved\": 65536 is not a whole number from 0 to 65535"),
+    ManifestEdit("FlagThatIsANumber", "\"raw\": false", "\"raw\": 0",
+                 "TABLES.LBX.json, field \"raw\": 0 is neither true nor false"),
+    ManifestEdit("EntryFieldMissing", "\"size\":132,", "", "entry 0: the field \"size\" is missing"),
+    ManifestEdit("EntryFieldUnknown", "\"size\":132,", "\"size\":132,\"colour\":\"red\",",
+                 "entry 0: unknown field \"colour\""),
+    ManifestEdit("KindFieldUnknown", "\"fields\":{", "\"fields\":{\"width\":4,",
+                 "entry 0: unknown field \"fields.width\""),
+    ManifestEdit("EntryListedTwice", "{\"index\":1,", "{\"index\":0,",
+                 "entry 1, field \"index\": 0 where entry 1 belongs: each entry once, in directory order"),
+    ManifestEdit("FileListedTwice", "\"name\":\"TABLES_001.zundata\"", "\"name\":\"TABLES_000.zundata\"",
+                 "entry 1, field \"files[0].name\": \"TABLES_000.zundata\" is listed twice"),
+    ManifestEdit("FileNameWithASeparator", "\"name\":\"TABLES_000.zundata\"", "\"name\":\"../TABLES_000.zundata\"",
+                 "entry 0, field \"files[0].name\": \"../TABLES_000.zundata\" is not a plain file name"),
+    ManifestEdit("ArchiveNameWithASeparator", "\"archive\": \"TABLES.LBX\"", "\"archive\": \"sub/TABLES.LBX\"",
+                 "TABLES.LBX.json, field \"archive\": \"sub/TABLES.LBX\" is not a plain file name"),
+    ManifestEdit("ChecksumOfAnotherForm", "\"size\":132,\"fnv1a64\":\"", "\"size\":132,\"fnv1a64\":\"0x",
+                 "entry 0, field \"fnv1a64\": \"0x"),
+    ManifestEdit("HeaderOfAnotherLength", "\"fields\":{\"header\":\"", "\"fields\":{\"header\":\"00",
+                 "entry 0, field \"fields.header\": holds 5 bytes, not 4"),
+    ManifestEdit("FieldsThatAreNoObject", "\"fields\":{\"header\":", "\"fields\":[{\"header\":",
+                 "entry 0, field \"fields\": ", "}}", "}]}"),
+    ManifestEdit("EntriesThatAreNoList", "\"entries\": [", "\"entries\": {\"x\": [",
+                 "TABLES.LBX.json, field \"entries\": {\"x\":", "\n ]\n}", "\n ]}\n}"),
+    ManifestEdit("VersionFromTheFuture", "\"version\": 2", "\"version\": 3",
+                 "TABLES.LBX.json, field \"version\": a manifest of version 3, which this lbxtool cannot read "
+                 "(it reads 1 and 2)"),
+    ManifestEdit("NotJson", "\"raw\": false", "\"raw\": false x",
+                 "TABLES.LBX.json, line 11, column 15: syntax error while parsing object - invalid literal"),
 };
 
 class PackRefusal : public ::testing::TestWithParam<TRefusal> {};
