@@ -20,14 +20,33 @@
 #include "extract/Progress.h"
 #include "extract/ScratchFolder.h"
 #include "manifest/ManifestDescribe.h"
+#include "manifest/WholeFile.h"
 #include "archive/LBXClasses.h"
 #include "archive/OutputFile.h"
+#include "format/Midi.h"
 #include "format/Png.h"
 #include "platform/Console.h"
 #include "platform/Exception.h"
 #include "platform/Paths.h"
 
 namespace {
+
+// A song converted in a scratch folder of its own, then written with nothing
+// behind its end-of-track event, so that readers keeping to the MIDI format
+// open it (the converter writes one more delta time there). A result no MIDI
+// reader could take is written as the converter left it.
+void SaveStrictMidi(TLBXFileContents& entry, const std::string& fileName) {
+  TScratchFolder scratch;
+  const std::string converted = scratch.Path() + "Song.mid";
+  entry.SaveXmiAsMidi(converted, scratch.Path());
+  const std::string target = ChangeFileExt(fileName, ".mid");
+  const std::vector<std::uint8_t> bytes = ReadWholeFile(converted);
+  try {
+    SaveBytesToFile(target, StrictMidi(bytes, target));
+  } catch (const ELBXException&) {
+    SaveBytesToFile(target, bytes);
+  }
+}
 
 // The writers lbxtool adds to velmark's: pictures with PNG frames or views (in
 // one frame loop), PNG terrain, songs converted in a scratch folder of their
@@ -37,10 +56,7 @@ TEntryWriters LbxtoolWriters(const TViewOptions& views) {
   writers.Picture = [frameMs = views.FrameMs](const TLBXFileContents& entry, const TOutputPlan& plan,
                                               const std::string& folder) { SavePicture(entry, plan, folder, frameMs); };
   writers.TerrainImage = WriteRgbPng;
-  writers.SongAsMidi = [](TLBXFileContents& entry, const std::string& fileName) {
-    TScratchFolder scratch;
-    entry.SaveXmiAsMidi(fileName, scratch.Path());
-  };
+  writers.SongAsMidi = SaveStrictMidi;
   writers.SongViews = [soundFont = views.SoundFont](const TOutputPlan& plan, const std::string& folder) {
     SaveSongAudio(plan, folder, soundFont);
   };

@@ -3,6 +3,7 @@
 // threads, damaged entries, usage errors, and nothing left behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -82,6 +83,45 @@ std::map<std::string, Bytes> VelmarkOutputs(const std::vector<std::string>& arch
   }
   for (const std::string& archive : archives) fs::remove(work / fs::path(archive).filename().string());
   return FolderContents(work.Path());
+}
+
+bool IsMidi(const std::string& name) { return name.size() > 4 && name.compare(name.size() - 4, 4, ".mid") == 0; }
+
+// lbxtool's song is velmark's up to its end-of-track event, with the track
+// length to match: velmark's file goes on with the converter's last delta time.
+void ExpectStrictFormOf(const Bytes& strict, const Bytes& velmark, const std::string& name) {
+  ASSERT_GE(strict.size(), 25u) << name;
+  ASSERT_LT(strict.size(), velmark.size()) << name;
+  EXPECT_LE(velmark.size() - strict.size(), 4u) << name << ": only a delta time is left out";
+  EXPECT_TRUE(std::equal(strict.begin() + 22, strict.end(), velmark.begin() + 22)) << name;
+  EXPECT_TRUE(std::equal(strict.begin(), strict.begin() + 18, velmark.begin())) << name;
+  EXPECT_EQ(Bytes(strict.end() - 3, strict.end()), (Bytes{0xFF, 0x2F, 0x00})) << name;
+  const std::size_t length = strict.size() - 22;
+  EXPECT_EQ(Bytes(strict.begin() + 18, strict.begin() + 22),
+            (Bytes{static_cast<std::uint8_t>(length >> 24), static_cast<std::uint8_t>(length >> 16),
+                   static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)}))
+      << name;
+}
+
+// Each MIDI file under the folder as mido reads it: "<name> <messages> <notes>"
+// per file, or the reader's complaint.
+std::string MidoReport(const std::string& folder) {
+  const std::string script =
+      "import mido, os, sys\n"
+      "for name in sorted(os.listdir(sys.argv[1])):\n"
+      "    if not name.endswith('.mid'): continue\n"
+      "    try:\n"
+      "        song = mido.MidiFile(os.path.join(sys.argv[1], name))\n"
+      "        messages = [m for track in song.tracks for m in track]\n"
+      "        notes = sum(1 for m in messages if m.type == 'note_on' and m.velocity > 0)\n"
+      "        print(name, len(messages), notes)\n"
+      "    except Exception as failure:\n"
+      "        print(name, 'unreadable:', type(failure).__name__, failure)\n";
+  int status = 0;
+  const std::string out =
+      Shell("/usr/bin/python3 -c \"$(cat <<'EOF'\n" + script + "EOF\n)\" '" + folder + "' 2>&1", &status);
+  EXPECT_EQ(status, 0) << out;
+  return out;
 }
 
 std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -251,11 +291,37 @@ TEST(LbxtoolExtract, SampleSetIntoAFolderIsByteIdenticalToVelmarkAndLeavesNothin
   const auto expected = VelmarkOutputs(SamplePaths(samples));
   const auto actual = OutputContents(target);
   ASSERT_EQ(Names(actual), Names(expected));
-  for (const auto& [name, bytes] : expected) EXPECT_TRUE(actual.at(name) == bytes) << name << " differs";
+  for (const auto& [name, bytes] : expected) {
+    if (IsMidi(name))
+      ExpectStrictFormOf(actual.at(name), bytes, name);
+    else
+      EXPECT_TRUE(actual.at(name) == bytes) << name << " differs";
+  }
 
   EXPECT_EQ(ListFiles(cwd.Path()), std::vector<std::string>{});
   EXPECT_TRUE(fs::is_empty(temp.Path())) << "scratch folders of songs are removed";
   EXPECT_EQ(ListFiles(samples.Path()).size(), SampleArchives.size()) << "nothing written next to the archives";
+}
+
+TEST(LbxtoolExtract, EverySongOfTheSampleSetOpensInMidoWithItsNotes) {
+  TempDir samples, out;
+  MakeSamples(samples.Path());
+  const RunResult run = RunLbxtool(Concat({"extract", "-o", out.Path()}, SamplePaths(samples)), samples.Path());
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string report = MidoReport(out.Path());
+  std::istringstream lines(report);
+  std::size_t songs = 0;
+  for (std::string line; std::getline(lines, line); ++songs) {
+    EXPECT_EQ(line.find("unreadable"), std::string::npos) << line;
+    std::istringstream fields(line);
+    std::string name;
+    std::size_t messages = 0, notes = 0;
+    fields >> name >> messages >> notes;
+    EXPECT_GT(notes, 0u) << line;
+  }
+  EXPECT_EQ(songs, static_cast<std::size_t>(std::count_if(fs::directory_iterator(out.Path()), fs::directory_iterator(),
+                                 [](const auto& item) { return IsMidi(item.path().string()); })));
+  EXPECT_GT(songs, 0u);
 }
 
 TEST(LbxtoolExtract, WithoutAFolderWritesNextToTheArchiveAsVelmarkDoes) {
