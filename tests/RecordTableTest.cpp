@@ -96,6 +96,16 @@ TEST(RecordTableListing, IndexesHaveAsManyDigitsAsTheRecordCount) {
   }
 }
 
+TEST(RecordTableListing, FourBytesOfRecordsOfNoBytesListEveryRecord) {
+  // The table with the longest listing for its size (the slow input of the
+  // record-table fuzzer): each of its 65535 records gets its line.
+  const std::vector<std::string> lines = Lines(ListingOf(RecordTable(65535, 0, {})));
+  ASSERT_EQ(lines.size(), 65536u);
+  EXPECT_EQ(lines[0], "File contains 65535 records each 0 bytes");
+  EXPECT_EQ(lines[1], "Record 00000: : ");
+  EXPECT_EQ(lines.back(), "Record 65534: : ");
+}
+
 TEST(RecordTableListing, RecordOfTheFullBufferSizeIsListedWhole) {
   // 2000 bytes and no zero byte among them: the character part is all of them.
   const Bytes record(2000, 'x');
