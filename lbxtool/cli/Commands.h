@@ -26,6 +26,7 @@ int RunList(const std::vector<std::string>& Args);
 int RunExtract(const std::vector<std::string>& Args);
 int RunPack(const std::vector<std::string>& Args);
 int RunGallery(const std::vector<std::string>& Args);
+int RunXmi(const std::vector<std::string>& Args);
 
 // Prints Usage (for --help) or the version (for --version) on standard output
 // and returns true when Args asks for either before any "--".

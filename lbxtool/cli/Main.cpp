@@ -5,6 +5,7 @@
 //   lbxtool extract ARCHIVE... [-o DIR] [--raw] [--png] [-j N] [--keep-going]
 //   lbxtool pack DIR [-o ARCHIVE] [--reencode]
 //   lbxtool gallery ARCHIVE... -o DIR [-j N] [--frame-ms N] [--soundfont FILE]
+//   lbxtool xmi SONG.mid [-o SONG.xmi]
 //
 // Exit status: 0 done, 1 something failed, 2 the command line was wrong.
 #include <cstdio>
@@ -28,6 +29,7 @@ const TCommand Commands[] = {
     {"extract", RunExtract, "write every entry's files, converted as velmark does"},
     {"pack", RunPack, "build an archive back from a folder that extract wrote, edits included"},
     {"gallery", RunGallery, "extract archives with GIF, sprite sheets and audio, and one page that shows them"},
+    {"xmi", RunXmi, "write a MIDI file as XMI, the form songs take in an archive"},
 };
 
 std::string Usage() {

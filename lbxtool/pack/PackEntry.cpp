@@ -19,6 +19,7 @@
 #include "format/TerrainEncoder.h"
 #include "format/Voc.h"
 #include "format/VocEncoder.h"
+#include "format/XmiEncoder.h"
 #include "platform/Exception.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
@@ -228,8 +229,9 @@ bool FileExistsNamed(const std::string& path) {
   }
 }
 
-// A song is never converted back from MIDI: it comes from a .xmi file of the
-// entry's name beside the MIDI file when there is one, else unchanged.
+// A song comes from a .xmi file of the entry's name beside the MIDI file when
+// there is one, else from the MIDI file written as XMI when it was changed;
+// unchanged, it is copied.
 std::optional<TBytes> SongFromXmi(const TManifestEntry& entry, const std::string& folder, const std::string& what,
                                   std::vector<std::string>& notes) {
   const std::string midi = FolderFile(folder, entry.Files.at(0).Name);
@@ -238,10 +240,8 @@ std::optional<TBytes> SongFromXmi(const TManifestEntry& entry, const std::string
     notes.push_back(what + ": the music is taken from " + xmi);
     return WithEntryHeader(entry, ReadWholeFile(xmi), what);
   }
-  if (FileChecksum(midi) != entry.Files[0].Checksum)
-    notes.push_back(midi + " was changed, but MIDI is not converted back: " + what +
-                    " keeps its original music (put the song as " + ExtractFileName(xmi) + " beside it instead)");
-  return std::nullopt;
+  if (FileChecksum(midi) == entry.Files[0].Checksum) return std::nullopt;
+  return WithEntryHeader(entry, EncodeXmi(ReadWholeFile(midi), midi), what);
 }
 
 std::string EntryWhat(const TManifest& manifest, const TManifestEntry& entry) {
@@ -263,7 +263,7 @@ std::vector<std::uint8_t> BuildEntryFromFiles(const TManifest& Manifest, const T
     case TEntryKind::SongKeptAsXmi:
       return WithEntryHeader(Entry, ReadWholeFile(first), what);
     case TEntryKind::Song:
-      throw Exception(what + ": MIDI is not converted back");
+      return WithEntryHeader(Entry, EncodeXmi(ReadWholeFile(first), first), what);
     case TEntryKind::Table: {
       const TBytes text = ReadWholeFile(first);
       return ParseRecordListing(std::string(text.begin(), text.end()), first);
