@@ -41,9 +41,10 @@ Bytes Delta(std::uint32_t ticks) { return testkit::VarLen(ticks); }
 const Bytes End{0x00, 0xFF, 0x2F, 0x00};
 
 // A busy song: chords and runs on three channels at times of no pattern, with
-// tempo changes, over a division that divides nothing evenly.
+// tempo changes from 4 beats a second down to one in 2 s, over a division that
+// divides nothing evenly.
 Bytes BusyMidi() {
-  Bytes events{0x00, 0xFF, 0x51, 0x03, 0x08, 0x52, 0xAF, 0x00, 0xC0, 0x13, 0x00, 0xC1, 0x2A, 0x00, 0xC9, 0x00};
+  Bytes events{0x00, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90, 0x00, 0xC0, 0x13, 0x00, 0xC1, 0x2A, 0x00, 0xC9, 0x00};
   std::uint32_t seed = 12345;
   auto next = [&seed](std::uint32_t range) {
     seed = seed * 1103515245u + 12345u;
@@ -67,7 +68,8 @@ Bytes BusyMidi() {
       put(pending.front().at, {static_cast<std::uint8_t>(0x80 | pending.front().channel), pending.front().key, 0x40});
       pending.erase(pending.begin());
     }
-    if (i % 97 == 50) put(now, {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(next(12) + 3), 0x10, 0x00});
+    // Notes held from a fast tempo into a slow one end on the coarse steps of the fast one.
+    if (i % 97 == 50) put(now, {0xFF, 0x51, 0x03, static_cast<std::uint8_t>(next(29) + 3), 0x10, 0x00});
     const std::uint8_t channel = static_cast<std::uint8_t>(std::vector<int>{0, 1, 9}[next(3)]);
     const std::uint8_t key = static_cast<std::uint8_t>(36 + next(48));
     if (std::any_of(pending.begin(), pending.end(), [&](const TOff& o) { return o.channel == channel && o.key == key; }))

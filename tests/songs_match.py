@@ -3,20 +3,26 @@
 songs_match.py FIRST SECOND [FIRST SECOND ...]
 
 The same notes (channel, key, velocity) starting and ending at the same times,
-and the same other events in the same order at the same times, each time within
-the bound: by default half a tick of XMI's grid (1/255 s) and half an output
-tick of 255 to the quarter at the slowest tempo either file sets. Note-off
-velocities, seqconv's heading (a text of 50 characters at the start) and empty
-texts at the start are not compared. Prints each pair's largest difference in
-ms and what differs; exit status 1 when any pair differs.
+and the same other events in the same order at the same times, each time
+within the bound of XMI's timing: half a step of seqconv's grid, ceil(f)/2
+output ticks, where f is seqconv's factor (2000000 / tempo, 1 before the first
+tempo event) when the time was counted (a note's end is counted from its start,
+at the factor of its start) and an output tick lasts tempo/255 microseconds at
+the time itself; the first file's tempo map gives both. Note-off velocities,
+seqconv's heading (a text of 50 characters at the start) and empty texts at
+the start are not compared. Prints each pair's largest difference in ms and
+what differs; exit status 1 when any pair differs.
 """
 import sys
 
 import mido
 
 
+import math
+
+
 def read(path):
-    notes, others, sounding, now, tempos = [], [], {}, 0.0, [500000]
+    notes, others, sounding, now, tempos = [], [], {}, 0.0, []
     for msg in mido.MidiFile(path):
         now += msg.time
         if msg.type == 'note_on' and msg.velocity > 0:
@@ -30,30 +36,53 @@ def read(path):
             continue
         else:
             if msg.type == 'set_tempo':
-                tempos.append(msg.tempo)
+                tempos.append((now, msg.tempo))
             others.append((now, msg.copy(time=0)))
-    return sorted(notes, key=lambda n: (n[0], n[1], n[3])), others, max(tempos)
+    return sorted(notes, key=lambda n: (n[0], n[1], n[3])), others, tempos
+
+
+def tempos_around(tempos, t):
+    """The tempos in force just before t and at t (None before the first)."""
+    before = [tempo for at, tempo in tempos if at < t - 1e-9]
+    upto = [tempo for at, tempo in tempos if at <= t + 1e-9]
+    return (before[-1] if before else None), (upto[-1] if upto else None)
+
+
+def bound(tempos, counted_at, t):
+    """Half a step of seqconv's grid for a time counted at one moment and falling at another, in s."""
+    worst = 0.0
+    for counted in tempos_around(tempos, counted_at):
+        factor = 2000000 / counted if counted else 1.0
+        for tempo in tempos_around(tempos, t):
+            worst = max(worst, math.ceil(factor) / 2 * (tempo or 500000) / 255e6)
+    return worst + 1e-6
 
 
 def compare(first, second):
-    a_notes, a_others, a_tempo = read(first)
-    b_notes, b_others, b_tempo = read(second)
-    bound = 1 / 255 + max(a_tempo, b_tempo) / 510e6
+    a_notes, a_others, tempos = read(first)
+    b_notes, b_others, _ = read(second)
     worst, faults = 0.0, []
+
+    def at(what, ta, tb, counted_at):
+        nonlocal worst
+        worst = max(worst, abs(ta - tb))
+        limit = bound(tempos, counted_at, ta)
+        if abs(ta - tb) > limit:
+            faults.append('%s %.3f ms off, bound %.3f ms' % (what, abs(ta - tb) * 1000, limit * 1000))
+
     if len(a_notes) != len(b_notes):
         faults.append('%d notes against %d' % (len(a_notes), len(b_notes)))
     for a, b in zip(a_notes, b_notes):
         if a[:3] != b[:3]:
             faults.append('note %s against %s' % (a, b))
-        worst = max(worst, abs(a[3] - b[3]), abs(a[4] - b[4]))
+        at('the start of %s' % (a,), a[3], b[3], a[3])
+        at('the end of %s' % (a,), a[4], b[4], a[3])
     if len(a_others) != len(b_others):
         faults.append('%d other events against %d' % (len(a_others), len(b_others)))
     for (ta, a), (tb, b) in zip(a_others, b_others):
         if a != b:
             faults.append('%s against %s' % (a, b))
-        worst = max(worst, abs(ta - tb))
-    if worst > bound:
-        faults.append('a time %.3f ms off, bound %.3f ms' % (worst * 1000, bound * 1000))
+        at(str(a), ta, tb, ta)
     print('%s %.3f ms' % (first, worst * 1000))
     for fault in faults[:10]:
         print('  ' + fault)

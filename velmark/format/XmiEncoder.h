@@ -22,10 +22,12 @@
 // So an XMI tick lasts 1/255 s once a tempo is set. Each interval and duration
 // is chosen so that the event lands on the output tick nearest its time in the
 // MIDI file, counted from where seqconv put the events before it, so errors
-// never add up. A time lands within ceil(f)/2 output ticks of the MIDI file's:
-// at a tempo of T microseconds to the quarter, within 1/255 s + T/510 us
-// (4.9 ms at 120 beats a minute), and within half an output tick before the
-// first tempo event.
+// never add up. An event lands within half a step of that grid, ceil(f)/2
+// output ticks: at a tempo of T microseconds to the quarter within
+// 1/255 s + T/510 us (4.9 ms at 120 beats a minute), and within half an output
+// tick before the first tempo event. A note's end is counted from its start in
+// steps of the factor there: a note held from tempo T1 into tempo T2 ends
+// within (1/255 s + T1/510 us) * T2/T1.
 #pragma once
 
 #include <cstdint>
