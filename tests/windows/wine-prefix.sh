@@ -5,14 +5,16 @@
 # registry is on disk. A prefix takes minutes to make, under emulation six to
 # ten, so it is kept between runs.
 #
-# Wine's first program in a new prefix starts the boot itself and waits a fixed
-# five minutes for it, then fails; under emulation the boot takes longer. So the
-# prefix is made on its own: wineboot is the first program, then the server is
-# waited for until every process it started (the services, the desktop) has
-# ended, within a time of our own that fits emulation (VELMARK_PREFIX_TIMEOUT,
-# seconds, default 2400). Only then is the mark written that says the prefix is
-# whole; a prefix without it (a run stopped half way, a boot that failed) is
-# removed and made again, never used.
+# Wine's first program in a new prefix starts the boot (wineboot --init, a
+# process of its own) and waits a fixed five minutes for it, then fails with
+# status 53; under emulation the boot takes longer, and goes on after that. So
+# the prefix is made on its own: wineboot is the first program, and whatever
+# its status, the prefix's server is then waited for until every process it
+# started (the boot, the services, the desktop) has ended, within a time of our
+# own that fits emulation (VELMARK_PREFIX_TIMEOUT, seconds, default 2400). Only
+# then is the prefix checked, and marked whole when it is; a prefix without the
+# mark (a run stopped half way, a boot that failed) is removed and made again,
+# never used.
 # Arguments: the prefix, the wine loader.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -41,20 +43,22 @@ if [ ! -f "$whole" ]; then
   mkdir -p "$(dirname "$prefix")"
   log=$(mktemp "${TMPDIR:-/tmp}/velmark-wineboot-XXXXXX")
   start=$SECONDS
-  status=0
   # Everything runs with its streams closed: the services wine starts stay for
   # as long as the server does, holding whatever streams they were given. Wine's
   # errors go to the log, to say what happened if the boot fails.
-  VELMARK_WINEDEBUG=err+all timeout -k 10 "$limit" "${run[@]}" wineboot -i </dev/null >"$log" 2>&1 || status=$?
-  if [ "$status" -eq 0 ]; then
-    server_ends_within $((limit > SECONDS - start ? limit - (SECONDS - start) : 1)) || status=$?
-  fi
+  first=0
+  VELMARK_WINEDEBUG=err+all timeout -k 10 "$limit" "${run[@]}" wineboot -i </dev/null >"$log" 2>&1 || first=$?
+  status=0
+  case $first in
+    124 | 137 | 126) status=$first ;;
+    *) server_ends_within $((limit > SECONDS - start ? limit - (SECONDS - start) : 1)) || status=$? ;;
+  esac
   problem=""
   case $status in
     0) ;;
     124 | 137) problem="it did not end within $limit s (VELMARK_PREFIX_TIMEOUT)" ;;
     126) problem="the loader $loader cannot start here (a kernel that refuses 32-bit programs needs scripts/setup.sh windows)" ;;
-    *) problem="wineboot ended with status $status" ;;
+    *) problem="waiting for its server failed with status $status" ;;
   esac
   # A whole prefix has the system's libraries in place and its registry written
   # out (megabytes; a boot cut short leaves a few kilobytes).
@@ -62,9 +66,9 @@ if [ ! -f "$whole" ]; then
     system_dll=$(find "$prefix/drive_c/windows/system32" -maxdepth 1 -iname kernel32.dll -print -quit 2>/dev/null || true)
     registry_size=$(stat -c %s "$prefix/system.reg" 2>/dev/null || echo 0)
     if [ -z "$system_dll" ]; then
-      problem="it has no system32/kernel32.dll"
+      problem="it has no system32/kernel32.dll (wineboot ended with status $first)"
     elif [ "$registry_size" -lt 1000000 ]; then
-      problem="its registry (system.reg) holds only $registry_size bytes"
+      problem="its registry (system.reg) holds only $registry_size bytes (wineboot ended with status $first)"
     fi
   fi
   if [ -n "$problem" ]; then
@@ -76,7 +80,11 @@ if [ ! -f "$whole" ]; then
   fi
   rm -f "$log"
   touch "$whole"
-  echo "Made the wine prefix $prefix in $((SECONDS - start)) s."
+  # The first program gives up on the boot after wine's fixed wait (status 53)
+  # where the boot takes longer, as under emulation; the boot went on.
+  note=""
+  [ "$first" -eq 0 ] || note=" (wineboot, which waited a fixed time for the boot, ended with status $first; the boot went on)"
+  echo "Made the wine prefix $prefix in $((SECONDS - start)) s$note."
 fi
 
 if ! cmp -s "$here/prefix.reg" "$prefix/velmark-settings.reg"; then
