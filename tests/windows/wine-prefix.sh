@@ -39,7 +39,7 @@ if [ ! -f "$whole" ]; then
     echo "The wine prefix $prefix was not finished when it was made (no $(basename "$whole")): making it again."
     rm -rf "$prefix"
   fi
-  echo "Making the wine prefix $prefix (kept for later runs; minutes, under emulation six to ten)..."
+  echo "Making the wine prefix $prefix (kept for later runs; seconds natively, under emulation a quarter of an hour or more)..."
   mkdir -p "$(dirname "$prefix")"
   log=$(mktemp "${TMPDIR:-/tmp}/velmark-wineboot-XXXXXX")
   start=$SECONDS
