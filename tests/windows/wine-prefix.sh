@@ -2,8 +2,8 @@
 # Makes a wine prefix for the tests when it is missing or was never finished,
 # and brings its settings (prefix.reg beside this script) up to date when they
 # changed. Ends with the prefix's server and every process of it ended, so the
-# registry is on disk. A prefix takes minutes to make, under emulation six to
-# ten, so it is kept between runs.
+# registry is on disk. A prefix takes minutes to make, under emulation a
+# quarter of an hour or more, so it is kept between runs.
 #
 # Wine's first program in a new prefix starts the boot (wineboot --init, a
 # process of its own) and waits a fixed five minutes for it, then fails with
