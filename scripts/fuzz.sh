@@ -9,18 +9,23 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 time=${1:-1}
+[ "$#" -eq 0 ] || shift
 case "$time" in
   *s) seconds=${time%s} ;;
   *) seconds=$((time * 60)) ;;
 esac
-[[ "$seconds" =~ ^[0-9]+$ && "$seconds" -gt 0 ]] || { echo "usage: bash scripts/fuzz.sh [minutes | seconds followed by s]" >&2; exit 2; }
+[[ "$seconds" =~ ^[0-9]+$ && "$seconds" -gt 0 ]] || { echo "usage: bash scripts/fuzz.sh [minutes | seconds followed by s] [fuzzer...]" >&2; exit 2; }
+all=$(cd "$root/fuzz/corpus" && ls)
+fuzzers=${*:-$all}
+for name in $fuzzers; do
+  grep -qx "$name" <<<"$all" || { echo "No fuzzer named $name; there are: $(echo $all)" >&2; exit 2; }
+done
 # Beyond building and testing: clang with its fuzzing and sanitizer runtimes.
 bash "$root/scripts/setup.sh" build test clang libclang-rt-dev
 
 build="$root/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELMARK_FUZZ=ON -DVELMARK_SANITIZE=ON -DBUILD_TESTING=OFF >/dev/null
-fuzzers=$(cd "$root/fuzz/corpus" && ls)
 targets=""
 for name in $fuzzers; do targets="$targets fuzz_$name"; done
 # shellcheck disable=SC2086
