@@ -38,21 +38,20 @@ void replace_child(node* from, node* to, node*& root) {
   if (to != nullptr) to->_M_parent = from->_M_parent;
 }
 
-void rotate_left(node* x, node*& root) {
-  node* y = x->_M_right;
-  x->_M_right = y->_M_left;
-  if (y->_M_left != nullptr) y->_M_left->_M_parent = x;
-  replace_child(x, y, root);
-  y->_M_left = x;
-  x->_M_parent = y;
-}
+// The two sides of a node, so that each step of the balancing is written once
+// for a node on the left and mirrored by swapping the sides.
+using side = node* node::*;
+constexpr side left = &node::_M_left;
+constexpr side right = &node::_M_right;
 
-void rotate_right(node* x, node*& root) {
-  node* y = x->_M_left;
-  x->_M_left = y->_M_right;
-  if (y->_M_right != nullptr) y->_M_right->_M_parent = x;
+// Lifts x's child on side `up` into x's place; x becomes its child on the
+// other side (rotating left lifts the right child: rotate(x, right, left)).
+void rotate(node* x, side up, side down, node*& root) {
+  node* y = x->*up;
+  x->*up = y->*down;
+  if (y->*down != nullptr) (y->*down)->_M_parent = x;
   replace_child(x, y, root);
-  y->_M_right = x;
+  y->*down = x;
   x->_M_parent = y;
 }
 
@@ -112,38 +111,24 @@ void _Rb_tree_insert_and_rebalance(const bool insert_left, _Rb_tree_node_base* x
   }
   while (x != root && x->_M_parent->_M_color == red) {
     node* grandparent = x->_M_parent->_M_parent;
-    if (x->_M_parent == grandparent->_M_left) {
-      node* uncle = grandparent->_M_right;
-      if (!is_black(uncle)) {
-        x->_M_parent->_M_color = black;
-        uncle->_M_color = black;
-        grandparent->_M_color = red;
-        x = grandparent;
-      } else {
-        if (x == x->_M_parent->_M_right) {
-          x = x->_M_parent;
-          rotate_left(x, root);
-        }
-        x->_M_parent->_M_color = black;
-        grandparent->_M_color = red;
-        rotate_right(grandparent, root);
-      }
+    // near: the side x's parent hangs on; far: the uncle's.
+    const bool on_left = x->_M_parent == grandparent->_M_left;
+    const side near = on_left ? left : right;
+    const side far = on_left ? right : left;
+    node* uncle = grandparent->*far;
+    if (!is_black(uncle)) {
+      x->_M_parent->_M_color = black;
+      uncle->_M_color = black;
+      grandparent->_M_color = red;
+      x = grandparent;
     } else {
-      node* uncle = grandparent->_M_left;
-      if (!is_black(uncle)) {
-        x->_M_parent->_M_color = black;
-        uncle->_M_color = black;
-        grandparent->_M_color = red;
-        x = grandparent;
-      } else {
-        if (x == x->_M_parent->_M_left) {
-          x = x->_M_parent;
-          rotate_right(x, root);
-        }
-        x->_M_parent->_M_color = black;
-        grandparent->_M_color = red;
-        rotate_left(grandparent, root);
+      if (x == x->_M_parent->*far) {
+        x = x->_M_parent;
+        rotate(x, far, near, root);
       }
+      x->_M_parent->_M_color = black;
+      grandparent->_M_color = red;
+      rotate(grandparent, near, far, root);
     }
   }
   root->_M_color = black;
@@ -187,56 +172,33 @@ _Rb_tree_node_base* _Rb_tree_rebalance_for_erase(_Rb_tree_node_base* z, _Rb_tree
   if (gone == red) return z;
 
   while (x != root && is_black(x)) {
-    if (x == x_parent->_M_left) {
-      node* w = x_parent->_M_right;
-      if (w->_M_color == red) {
-        w->_M_color = black;
-        x_parent->_M_color = red;
-        rotate_left(x_parent, root);
-        w = x_parent->_M_right;
-      }
-      if (is_black(w->_M_left) && is_black(w->_M_right)) {
-        w->_M_color = red;
-        x = x_parent;
-        x_parent = x_parent->_M_parent;
-      } else {
-        if (is_black(w->_M_right)) {
-          w->_M_left->_M_color = black;
-          w->_M_color = red;
-          rotate_right(w, root);
-          w = x_parent->_M_right;
-        }
-        w->_M_color = x_parent->_M_color;
-        x_parent->_M_color = black;
-        if (w->_M_right != nullptr) w->_M_right->_M_color = black;
-        rotate_left(x_parent, root);
-        break;
-      }
+    // near: the side x hangs on (x may be null); far: its sibling's.
+    const bool on_left = x == x_parent->_M_left;
+    const side near = on_left ? left : right;
+    const side far = on_left ? right : left;
+    node* w = x_parent->*far;
+    if (w->_M_color == red) {
+      w->_M_color = black;
+      x_parent->_M_color = red;
+      rotate(x_parent, far, near, root);
+      w = x_parent->*far;
+    }
+    if (is_black(w->_M_left) && is_black(w->_M_right)) {
+      w->_M_color = red;
+      x = x_parent;
+      x_parent = x_parent->_M_parent;
     } else {
-      node* w = x_parent->_M_left;
-      if (w->_M_color == red) {
-        w->_M_color = black;
-        x_parent->_M_color = red;
-        rotate_right(x_parent, root);
-        w = x_parent->_M_left;
-      }
-      if (is_black(w->_M_left) && is_black(w->_M_right)) {
+      if (is_black(w->*far)) {
+        (w->*near)->_M_color = black;
         w->_M_color = red;
-        x = x_parent;
-        x_parent = x_parent->_M_parent;
-      } else {
-        if (is_black(w->_M_left)) {
-          w->_M_right->_M_color = black;
-          w->_M_color = red;
-          rotate_left(w, root);
-          w = x_parent->_M_left;
-        }
-        w->_M_color = x_parent->_M_color;
-        x_parent->_M_color = black;
-        if (w->_M_left != nullptr) w->_M_left->_M_color = black;
-        rotate_right(x_parent, root);
-        break;
+        rotate(w, near, far, root);
+        w = x_parent->*far;
       }
+      w->_M_color = x_parent->_M_color;
+      x_parent->_M_color = black;
+      if (w->*far != nullptr) (w->*far)->_M_color = black;
+      rotate(x_parent, far, near, root);
+      break;
     }
   }
   if (x != nullptr) x->_M_color = black;
