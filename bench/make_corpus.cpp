@@ -11,6 +11,9 @@
 //   FOLDER/huge/      HUGE.LBX, one entry of 1.5 GiB;  FOLDER/small/SMALL.LBX, one of 1 MiB
 //   FOLDER/giant/     GIANT.LBX, one picture of 6000 x 6000 pixels
 //   FOLDER/manifest.txt  counts of what was written, as "name value" lines
+//
+// make_corpus --songs FOLDER writes FOLDER/game/MUSIC.LBX and FOLDER/songs/ alone, the
+// same bytes as in the whole corpus, in a moment: the song tests take every song of it.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -485,6 +488,20 @@ void WritePictureArchives(const fs::path& folder, const std::string& prefix, uns
   }
 }
 
+// Entries 62 and 78 of MUSIC.LBX are kept as XMI, so 122 entries give 120 converted songs.
+void WriteSongs(const fs::path& game, const fs::path& songs, Totals& totals) {
+  std::vector<Bytes> musicEntries;
+  for (unsigned m = 0; m < 122; ++m) {
+    const Bytes xmi = SongXmi(900000 + m);
+    if (m != 62 && m != 78) {
+      WriteBytes((songs / (Numbered("SONG_", m, 3) + ".xmi")).string(), xmi);
+      totals.Add("songs", 1);
+    }
+    musicEntries.push_back(WithEntryHeader(xmi));
+  }
+  WriteArchive(game, "MUSIC.LBX", musicEntries, totals);
+}
+
 void WriteCorpus(const fs::path& root) {
   const fs::path game = root / "game", songs = root / "songs", sounds = root / "sounds";
   for (const char* sub : {"game", "songs", "sounds", "notes", "huge", "small", "giant"}) fs::create_directories(root / sub);
@@ -523,17 +540,7 @@ void WriteCorpus(const fs::path& root) {
   WriteArchive(game, "SOUNDFX.LBX", soundEntries, totals);
   totals.Add("sounds", soundEntries.size());
 
-  // Entries 62 and 78 of MUSIC.LBX are kept as XMI, so 122 entries give 120 converted songs.
-  std::vector<Bytes> musicEntries;
-  for (unsigned m = 0; m < 122; ++m) {
-    const Bytes xmi = SongXmi(900000 + m);
-    if (m != 62 && m != 78) {
-      WriteBytes((songs / (Numbered("SONG_", m, 3) + ".xmi")).string(), xmi);
-      totals.Add("songs", 1);
-    }
-    musicEntries.push_back(WithEntryHeader(xmi));
-  }
-  WriteArchive(game, "MUSIC.LBX", musicEntries, totals);
+  WriteSongs(game, songs, totals);
 
   for (unsigned notes : {10000u, 40000u, 160000u})
     WriteBytes((root / "notes" / (Numbered("NOTES_", notes, 6) + ".xmi")).string(), ManyNotesXmi(notes));
@@ -550,12 +557,21 @@ void WriteCorpus(const fs::path& root) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_corpus FOLDER\n");
+  const bool songsOnly = argc == 3 && std::string(argv[1]) == "--songs";
+  if (argc != 2 && !songsOnly) {
+    std::fprintf(stderr, "usage: make_corpus [--songs] FOLDER\n");
     return 2;
   }
   try {
-    WriteCorpus(argv[1]);
+    if (songsOnly) {
+      const fs::path root = argv[2];
+      fs::create_directories(root / "game");
+      fs::create_directories(root / "songs");
+      Totals totals;
+      WriteSongs(root / "game", root / "songs", totals);
+    } else {
+      WriteCorpus(argv[1]);
+    }
     return 0;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "make_corpus: %s\n", failure.what());

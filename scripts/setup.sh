@@ -22,6 +22,7 @@ test=(
   python3 python3-pil python3-mido   # independent readers of our BMP and MIDI files
   groff-base man-db                  # the manual pages rendered in the tests
   timgm6mb-soundfont                 # the General MIDI sound font songs are rendered with
+  fluidsynth                         # an independent renderer of songs packed back as XMI
   dosbox                             # SEQCONV.EXE run on MS-DOS (scripts/test-dos.sh)
   chromium chromium-driver python3-selenium nodejs  # the gallery in a real browser (npm: axe-core below)
   emscripten                         # the viewer's WebAssembly build (scripts/build-web.sh)
