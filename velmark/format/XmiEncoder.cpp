@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <optional>
 
 #include "format/Midi.h"
@@ -135,7 +134,10 @@ class TXmiEncoder {
                      [](const TMidiEvent* a, const TMidiEvent* b) { return a->Tick < b->Tick; });
     if (IsHeading(merged)) merged.erase(merged.begin());
 
-    std::vector<std::deque<std::size_t>> sounding(16 * 128);
+    // The notes sounding on each channel and key, first started first: a list
+    // and how many of it have ended (a list that is never used allocates nothing).
+    std::vector<std::vector<std::size_t>> sounding(16 * 128);
+    std::vector<std::size_t> ended(16 * 128);
     std::uint64_t tempoTick = 0;
     double tempoUs = 0, tempo = DefaultTempo;
     auto usAt = [&](std::uint64_t tick) {
@@ -151,9 +153,8 @@ class TXmiEncoder {
       const std::uint8_t kind = event->Status & 0xF0;
       const std::size_t key = (event->Status & 0x0F) * 128u + (event->Data.empty() ? 0 : event->Data[0]);
       if (kind == 0x80 || (kind == 0x90 && event->Data[1] == 0)) {
-        if (sounding[key].empty()) Refuse(*event, "a note-off with no note sounding");
-        notes_[sounding[key].front()].OffUs = us;
-        sounding[key].pop_front();
+        if (ended[key] == sounding[key].size()) Refuse(*event, "a note-off with no note sounding");
+        notes_[sounding[key][ended[key]++]].OffUs = us;
         continue;
       }
       Check(*event);
@@ -252,8 +253,11 @@ class TXmiEncoder {
   }
 
   static void PutInterval(TBytes& out, std::uint64_t ticks) {
-    for (; ticks > 0x7F; ticks -= 0x7F) out.push_back(0x7F);
-    if (ticks > 0) out.push_back(static_cast<std::uint8_t>(ticks));
+    if (ticks == 0) return;
+    // Full bytes of 0x7F, then the rest (1 to 0x7F) in one byte.
+    const std::uint64_t full = (ticks - 1) / 0x7F;
+    out.insert(out.end(), static_cast<std::size_t>(full), std::uint8_t{0x7F});
+    out.push_back(static_cast<std::uint8_t>(ticks - full * 0x7F));
   }
   static void PutVarLen(TBytes& out, std::uint64_t value) {
     for (int shift = 21; shift > 0; shift -= 7)
