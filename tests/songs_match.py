@@ -13,18 +13,39 @@ seqconv's heading (a text of 50 characters at the start) and empty texts at
 the start are not compared. Prints each pair's largest difference in ms and
 what differs; exit status 1 when any pair differs.
 """
+import math
 import sys
 
 import mido
 
 
-import math
+def timed(path):
+    """The file's messages in the order they play, each with its time in s.
+
+    As mido's own playing order (the tracks merged by tick, the earlier track
+    first), without the copy of every message that costs mido's iteration most
+    of its time over a corpus of songs.
+    """
+    song = mido.MidiFile(path)
+    merged = []
+    for track in song.tracks:
+        tick = 0
+        for msg in track:
+            tick += msg.time
+            merged.append((tick, msg))
+    merged.sort(key=lambda item: item[0])
+    now, last, tempo = 0.0, 0, 500000
+    for tick, msg in merged:
+        now += mido.tick2second(tick - last, song.ticks_per_beat, tempo)
+        last = tick
+        if msg.type == 'set_tempo':
+            tempo = msg.tempo
+        yield now, msg
 
 
 def read(path):
-    notes, others, sounding, now, tempos = [], [], {}, 0.0, []
-    for msg in mido.MidiFile(path):
-        now += msg.time
+    notes, others, sounding, tempos = [], [], {}, []
+    for now, msg in timed(path):
         if msg.type == 'note_on' and msg.velocity > 0:
             sounding.setdefault((msg.channel, msg.note), []).append((now, msg.velocity))
         elif msg.type in ('note_off', 'note_on'):
@@ -95,4 +116,5 @@ def main():
     sys.exit(0 if pairs and all(same) else 1)
 
 
-main()
+if __name__ == '__main__':
+    main()

@@ -133,54 +133,18 @@ TEST_F(PackEdit, ASoundAtAnotherExpressibleRateTakesItsTimeConstant) {
 
 namespace {
 
-// The edits a user makes in a MIDI editor, made with mido: the first note two
-// semitones up, the second one moved later by a third of a quarter, another
-// instrument from the start, and a slower tempo halfway through.
-const char* const EditSong =
-    "import mido, sys\n"
-    "song = mido.MidiFile(sys.argv[1])\n"
-    "track, now, events = song.tracks[0], 0, []\n"
-    "for msg in track:\n"
-    "    now += msg.time\n"
-    "    events.append([now, msg])\n"
-    "ons = [e for e in events if e[1].type == 'note_on' and e[1].velocity > 0]\n"
-    "def off_of(on):\n"
-    "    return next(e for e in events[events.index(on) + 1:] if e[1].type in ('note_on', 'note_off')\n"
-    "                and e[1].note == on[1].note and e[1].channel == on[1].channel)\n"
-    "first, second = ons[0], ons[1]\n"
-    "first_off, second_off = off_of(first), off_of(second)\n"
-    "for e in (first, first_off):\n"
-    "    e[1] = e[1].copy(note=e[1].note + 2)\n"
-    "for e in (second, second_off):\n"
-    "    e[0] += song.ticks_per_beat // 3\n"
-    "end = max(e[0] for e in events)\n"
-    "events.append([0, mido.Message('program_change', channel=first[1].channel, program=40)])\n"
-    "events.append([end // 2, mido.MetaMessage('set_tempo', tempo=700000)])\n"
-    "events = [e for e in events if e[1].type != 'end_of_track']\n"
-    "events.sort(key=lambda e: e[0])\n"
-    "track.clear()\n"
-    "last = 0\n"
-    "for at, msg in events:\n"
-    "    track.append(msg.copy(time=at - last))\n"
-    "    last = at\n"
-    "track.append(mido.MetaMessage('end_of_track', time=song.ticks_per_beat))\n"
-    "song.save(sys.argv[1])\n";
-
-std::string Python(const std::string& script, const std::vector<std::string>& args, int& status) {
-  std::string command = "/usr/bin/python3 -c \"$(cat <<'EOF'\n" + script + "EOF\n)\"";
-  for (const std::string& arg : args) command += " '" + arg + "'";
-  return testsupport::Shell(command + " 2>&1", &status);
-}
-
-const std::string SongsMatch =
-    (fs::path(__FILE__).parent_path().parent_path() / "songs_match.py").string();
+const fs::path Scripts = fs::path(__FILE__).parent_path().parent_path();
+const std::string SongsMatch = (Scripts / "songs_match.py").string();
 
 }  // namespace
 
 TEST_F(PackEdit, AnEditedMidiIsWrittenBackAsXmiAndPlaysAsEditedWhileTheOtherSongsAreCopied) {
   Extract("MUSIC.LBX");
   int status = 0;
-  const std::string edited = Python(EditSong, {dir / "edit/MUSIC_000.mid"}, status);
+  // The edits a user makes in a MIDI editor: notes moved, another instrument, a tempo change.
+  const std::string edited = testsupport::Shell(
+      "/usr/bin/python3 '" + (Scripts / "edit_song.py").string() + "' edit '" + (dir / "edit/MUSIC_000.mid") + "' 2>&1",
+      &status);
   ASSERT_EQ(status, 0) << edited;
   const std::string again = PackAndExtractAgain("MUSIC.LBX");
   EXPECT_NE(packErr.find("MUSIC.LBX: 78 entries copied, 1 encoded"), std::string::npos) << packErr;
@@ -190,29 +154,6 @@ TEST_F(PackEdit, AnEditedMidiIsWrittenBackAsXmiAndPlaysAsEditedWhileTheOtherSong
       "/usr/bin/python3 '" + SongsMatch + "' '" + (dir / "edit/MUSIC_000.mid") + "' '" + back + "' 2>&1", &status);
   EXPECT_EQ(status, 0) << match;
   ExpectOutputsAsEdited(again, "MUSIC.LBX", {"MUSIC_000.mid"});
-}
-
-TEST_F(PackEdit, EverySongWrittenBackByLbxtoolXmiPacksAndExtractsAsTheSameSong) {
-  Extract("MUSIC.LBX");
-  std::vector<std::string> pairs;
-  for (const std::string& name : testsupport::ListFiles(dir / "edit")) {
-    if (fs::path(name).extension() != ".mid") continue;
-    const auto run = RunLbxtool({"xmi", dir / ("edit/" + name)}, dir.Path());
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    pairs.push_back(dir / ("edit/" + name));
-    pairs.push_back(dir / ("second/" + name));
-  }
-  ASSERT_FALSE(pairs.empty());
-  fs::create_directory(dir / "packed");
-  const auto pack = RunLbxtool({"pack", dir / "edit", "-o", dir / "packed/MUSIC.LBX"}, dir.Path());
-  ASSERT_EQ(pack.exitCode, 0) << pack.err;
-  const auto extract = RunLbxtool({"extract", dir / "packed/MUSIC.LBX", "-o", dir / "second"}, dir.Path());
-  ASSERT_EQ(extract.exitCode, 0) << extract.err;
-  int status = 0;
-  std::string command = "/usr/bin/python3 '" + SongsMatch + "'";
-  for (const std::string& path : pairs) command += " '" + path + "'";
-  const std::string match = testsupport::Shell(command + " 2>&1", &status);
-  EXPECT_EQ(status, 0) << match;
 }
 
 TEST_F(PackEdit, AnXmiBesideASongReplacesItsMusic) {
