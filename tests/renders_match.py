@@ -21,7 +21,7 @@ phase, and the few ms that XMI's timing moves a note by turn that by a third
 in a window. High partials are many and their phases mixed either way.
 The same songs with one instrument of their three to five changed (the
 program 1 to 100 away, nothing else) correlate in brightness by 0.60 to
-0.987, in 12 tries of 12; a song of one part by 0.69. BRIGHT = 0.993 lies
+0.987, in 11 tries of 11; a song of one part by 0.69. BRIGHT = 0.993 lies
 between, about twice the round trip's distance from 1 and half a wrong
 song's; LOUD = 0.97 catches a part gone or moved by a beat.
 
