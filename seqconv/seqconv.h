@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <string>
 
 #include "dos.h"
 
@@ -53,5 +54,12 @@ std::int16_t enqueue();
 void write_time();
 void decode_xmi();
 int main(int argc, char* argv[]);
+
+// The front end's reading of its arguments, for the fuzz entry of the command
+// line: check_options sets `quiet` and `loop` from the options (1 on an unknown
+// one); output_name names the output of the input file `inname`.
+extern std::string inname;
+std::int16_t check_options(int argc, char* argv[]);
+std::string output_name(int argc, char* argv[]);
 
 }  // namespace seqconv

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "command_tail.h"
 #include "msdos.h"
 
 extern "C" {
@@ -17,9 +18,8 @@ int main(int argc, char* argv[]);
 
 namespace {
 
-constexpr int max_arguments = 32;
-char tail[128];
-char* arguments[max_arguments + 1];
+char tail[msdos::command_tail_size];
+char* arguments[msdos::max_arguments + 1];
 char program_name[] = "PROGRAM";
 
 std::uint8_t far_byte(std::uint16_t segment, std::uint16_t offset) {
@@ -42,27 +42,12 @@ void keep_own_memory(std::uint16_t psp) {
                : "memory", "cc");
 }
 
-// Words split at blanks; a word in double quotes may hold blanks.
+// The words of the command tail, as main gets them.
 int split_tail(std::uint16_t psp) {
-  int length = far_byte(psp, 0x80);
-  if (length > 126) length = 126;
-  for (int i = 0; i < length; ++i) tail[i] = static_cast<char>(far_byte(psp, static_cast<std::uint16_t>(0x81 + i)));
-  tail[length] = '\0';
-  int count = 0;
-  arguments[count++] = program_name;
-  char* at = tail;
-  while (count < max_arguments) {
-    while (*at == ' ' || *at == '\t' || *at == '\r') ++at;
-    if (*at == '\0') break;
-    bool quoted = *at == '"';
-    if (quoted) ++at;
-    arguments[count++] = at;
-    while (*at != '\0' && *at != '\r' && (quoted ? *at != '"' : *at != ' ' && *at != '\t')) ++at;
-    if (*at == '\0') break;
-    *at++ = '\0';
-  }
-  arguments[count] = nullptr;
-  return count;
+  std::uint8_t prefix_tail[msdos::command_tail_size];
+  for (int i = 0; i < msdos::command_tail_size; ++i)
+    prefix_tail[i] = far_byte(psp, static_cast<std::uint16_t>(0x80 + i));
+  return msdos::split_command_tail(prefix_tail, tail, arguments, program_name);
 }
 
 }  // namespace
