@@ -14,7 +14,9 @@ build="${1:-$root/build-web}"
 command -v emcmake >/dev/null || { echo "emscripten is missing: bash scripts/setup.sh test"; exit 2; }
 # Debian's emcc runs its JavaScript tools with the system's node modules (acorn).
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
-# Optimised at -O2 (CMake's Release takes -O3), which compiles sooner. emcmake
+# Optimised at -O2 (CMake's Release takes -O3), which compiles sooner: -O3 made
+# the module 4.5 KB larger and its time over the benchmark corpus within the
+# noise of -O2 (5% in alternating runs on a loaded machine). emcmake
 # names node with a flag that node 20 refuses as the test emulator; nothing here
 # runs through it, but CMake checks it: plain node does.
 mkdir -p "$build"

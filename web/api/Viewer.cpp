@@ -1,7 +1,7 @@
 // The viewer's module: velmark's archive model, entry model and exporters,
 // and the songs' converter, behind a few plain C calls for the page's worker
 // (web/page/worker.js) and the node test. Archives and the files written of
-// them live in the module's file system in memory: an archive is opened as
+// them live in the module's memory (platform/MemoryFiles): an archive is opened as
 // velmark opens a file, and an entry's files are written by velmark's own
 // exporters, so that what the page shows and hands out is what velmark writes.
 //
@@ -18,9 +18,6 @@
 //               frame has drawn since the last reset
 #include <emscripten/emscripten.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "MemoryFiles.h"
 #include "archive/EntryPlan.h"
 #include "archive/LBXClasses.h"
 #include "format/Palette.h"
@@ -133,18 +131,6 @@ TLBXFileContents& EntryOf(int number, int index) {
   return *archive.Items(index);
 }
 
-// The file's bytes; false when there is no such file.
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  bytes.clear();
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  std::uint8_t buffer[65536];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  std::fclose(file);
-  return true;
-}
-
 struct TConverterFailed {};
 
 [[noreturn]] void ConverterFailed() { throw TConverterFailed{}; }
@@ -154,8 +140,7 @@ struct TConverterFailed {};
 void SongAsMidi(TLBXFileContents& entry, const std::string& fileName) {
   entry.SaveBytesBehindHeader(ScratchXmi);
   std::vector<std::uint8_t> xmi;
-  ReadWholeFile(ScratchXmi, xmi);
-  std::remove(ScratchXmi.c_str());
+  MemoryFiles::Take(ScratchXmi, xmi);
   seqconv::quiet = 1;
   seqconv::loop = 0;
   seqconv::error_stream = nullptr;
@@ -170,16 +155,14 @@ void SongAsMidi(TLBXFileContents& entry, const std::string& fileName) {
     seqconv::dos_close(seqconv::out);
     throw Exception("Error returned from '" + ConverterCommand + "', error code 1");
   }
-  const std::vector<std::uint8_t> midi = std::move(seqconv::out.memory);
+  std::vector<std::uint8_t> midi = std::move(seqconv::out.memory);
   seqconv::dos_close(seqconv::in);
   seqconv::dos_close(seqconv::out);
-  std::FILE* file = std::fopen(ChangeFileExt(fileName, ".mid").c_str(), "wb");
-  if (file == nullptr || std::fwrite(midi.data(), 1, midi.size(), file) != midi.size() || std::fclose(file) != 0)
-    throw Exception("Cannot write the converted music");
+  MemoryFiles::Put(ChangeFileExt(fileName, ".mid"), std::move(midi));
 }
 
 void RemoveOutputs(const TOutputPlan& plan) {
-  for (const TPlannedFile& file : plan.Files) std::remove(file.Name.c_str());
+  for (const TPlannedFile& file : plan.Files) MemoryFiles::Remove(file.Name);
 }
 
 }  // namespace
@@ -196,8 +179,6 @@ EMSCRIPTEN_KEEPALIVE int vm_open(const char* Name, std::uint8_t* Bytes, std::uin
   return Guarded([&] {
     const int number = ++LastArchive;
     const std::string folder = ArchiveFolder + std::to_string(number) + "/";
-    mkdir(ArchiveFolder.c_str(), 0700);
-    mkdir(folder.c_str(), 0700);
     // A name as the system gives it, which holds no folder separator.
     std::string name = Name;
     for (char& c : name)
@@ -206,21 +187,17 @@ EMSCRIPTEN_KEEPALIVE int vm_open(const char* Name, std::uint8_t* Bytes, std::uin
     const std::string path = folder + name;
     // Files are written in the output folder, under their bare names, as
     // velmark writes them beside an archive it is given by name.
-    mkdir(OutputFolder.c_str(), 0700);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    const bool written = file != nullptr && std::fwrite(owned.get(), 1, Size, file) == Size;
-    if (file != nullptr && std::fclose(file) != 0) throw Exception("Cannot keep the archive " + name);
-    if (!written) throw Exception("Cannot keep the archive " + name);
+    MemoryFiles::Put(path, MemoryFiles::TBytes(owned.get(), owned.get() + Size));
     owned.reset();
     auto archive = std::make_unique<TLBXFile>(name);
     try {
-      if (chdir(folder.c_str()) != 0) throw Exception("Cannot open the folder of " + name);
+      MemoryFiles::SetFolder(folder);
       archive->ReadDirectory(true);
-      chdir(OutputFolder.c_str());
+      MemoryFiles::SetFolder(OutputFolder);
     } catch (...) {
-      chdir(OutputFolder.c_str());
+      MemoryFiles::SetFolder(OutputFolder);
       archive.reset();
-      std::remove(path.c_str());
+      MemoryFiles::Remove(path);
       throw;
     }
     Archives[number] = {path, std::move(archive)};
@@ -235,9 +212,7 @@ EMSCRIPTEN_KEEPALIVE void vm_close(int Archive) {
   if (found == Archives.end()) return;
   const std::string path = found->second.Path;
   Archives.erase(found);
-  std::remove(path.c_str());
-  const std::string folder = ExtractFilePath(path);
-  rmdir(folder.substr(0, folder.size() - 1).c_str());
+  MemoryFiles::Remove(path);
 }
 
 // Every entry: its kind as lbxtool list names it and as the entry model does,
@@ -274,7 +249,6 @@ EMSCRIPTEN_KEEPALIVE int vm_export(int Archive, int Index) {
   return Guarded([&] {
     TLBXFileContents& entry = EntryOf(Archive, Index);
     const TOutputPlan plan = PlanOutputs(entry);
-    mkdir(ExtractFilePath(ScratchXmi).c_str(), 0700);
     TEntryWriters writers;
     writers.SongAsMidi = SongAsMidi;
     std::string error;
@@ -290,8 +264,7 @@ EMSCRIPTEN_KEEPALIVE int vm_export(int Archive, int Index) {
     std::uint64_t total = 0;
     for (const TPlannedFile& file : plan.Files) {
       std::vector<std::uint8_t> bytes;
-      if (!ReadWholeFile(file.Name, bytes)) continue;  // not written: the export stopped before
-      std::remove(file.Name.c_str());
+      if (!MemoryFiles::Take(file.Name, bytes)) continue;  // not written: the export stopped before
       total += bytes.size();
       if (total > MaxAnswerBytes) {
         RemoveOutputs(plan);

@@ -7,9 +7,11 @@ function viewerCalls(module) {
   const utf8 = new TextEncoder();
   const text = new TextDecoder();
 
+  // The answer of the last call, read in place: valid until the next call, so
+  // whatever is kept of it is copied out once (slice) by its reader.
   function result() {
     const at = module._vm_result();
-    return module.HEAPU8.slice(at, at + module._vm_result_size());
+    return module.HEAPU8.subarray(at, at + module._vm_result_size());
   }
   function check(ok) {
     if (!ok) throw new Error(text.decode(result()));
