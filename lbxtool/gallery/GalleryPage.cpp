@@ -264,7 +264,7 @@ img { max-width: 100%; height: auto; image-rendering: pixelated; }
 table { border-collapse: collapse; font-size: .8rem; }
 caption { text-align: left; padding: .25rem; }
 th, td { border: 1px solid #c9c9d1; padding: .1rem .3rem; vertical-align: top; text-align: left; }
-.hex { font-family: ui-monospace, monospace; min-width: 12rem; }
+.hex { font-family: ui-monospace, monospace; min-width: min(12rem, 36vw); }
 .text { font-family: ui-monospace, monospace; white-space: pre; }
 pre { white-space: pre-wrap; overflow-wrap: anywhere; background: #f4f4f6; padding: .25rem; margin: .25rem 0; }
 .parts { padding-left: 1.2rem; }

@@ -6,35 +6,26 @@ Every image must decode (natural width above 0), every audio element must load
 with a duration within 5% of its file's (read here from the WAV or Ogg file
 itself), the console must show no error, no script may run from the archives'
 text, each EXPECT_TEXT must be the whole text of some heading or table cell, and
-axe-core must find no serious or critical violation. A screenshot of the page's
-top is kept at SCREENSHOT. Prints one line per finding and 'browser: N passed,
+axe-core must find no serious or critical violation, and at phone width the
+page must not scroll sideways. Screenshots of the page's top are kept at
+SCREENSHOT (desktop width) and beside it as NAME-phone.png. Prints one line per finding and 'browser: N passed,
 0 failed' at the end; exits 1 on any finding.
 """
 import os
 import struct
 import sys
-import tempfile
 import time
 import urllib.parse
 import wave
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+import browser  # noqa: E402
 
 index, axe_js, screenshot = sys.argv[1], sys.argv[2], sys.argv[3]
 expected_texts = sys.argv[4:]
 folder = os.path.dirname(os.path.abspath(index))
-failures = []
-passed = 0
-
-
-def check(ok, what):
-    global passed
-    if ok:
-        passed += 1
-    else:
-        failures.append(what)
-        print('FAIL', what)
+checks = browser.Checks()
+check = checks.check
 
 
 def ogg_duration(path):
@@ -59,21 +50,18 @@ def local_path(url):
     return urllib.parse.unquote(urllib.parse.urlparse(url).path)
 
 
-options = webdriver.ChromeOptions()
-options.binary_location = '/usr/bin/chromium'
-profile = tempfile.mkdtemp(prefix='gallery-browser-')
-for flag in ('--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-             '--disable-background-networking', '--disable-component-update', '--disable-sync',
-             '--disable-dev-shm-usage', '--autoplay-policy=no-user-gesture-required',
-             '--window-size=1280,900', '--user-data-dir=' + profile):
-    options.add_argument(flag)
-options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
 started = time.time()
-driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+driver = browser.chromium(browser.chromium_options('gallery-browser-'))
 try:
     driver.set_script_timeout(60)
     driver.get('file://' + os.path.abspath(index))
     driver.save_screenshot(screenshot)
+    # At phone width the page fits across: its tables and sheets scroll within themselves.
+    driver.set_window_size(*browser.PHONE_SIZE)
+    wide = browser.overflowing(driver)
+    check(not wide, 'at phone width the page scrolls sideways: %s' % ', '.join(wide))
+    driver.save_screenshot(os.path.splitext(screenshot)[0] + '-phone.png')
+    driver.set_window_size(1280, 900)
 
     # Lazy images load as they come into view; closed details are opened first.
     driver.execute_script("document.querySelectorAll('details').forEach(d => d.open = true);")
@@ -134,22 +122,9 @@ try:
         "return [...document.querySelectorAll('h1,h2,h3,h4,h5,h6')].map(h => +h.tagName[1]);")
     check(levels[:1] == [1] and all(b <= a + 1 for a, b in zip(levels, levels[1:])), 'headings skip a level')
 
-    with open(axe_js, encoding='utf-8') as f:
-        driver.execute_script(f.read())
-    result = driver.execute_async_script("""
-        const done = arguments[arguments.length - 1];
-        axe.run(document, {resultTypes: ['violations'], preload: false}).then(r => done(r.violations.map(
-            v => [v.id, v.impact, v.nodes.length, v.help]))).catch(e => done([['axe failed', 'critical', 0, String(e)]]));""")
-    for rule, impact, nodes, help_text in result:
-        serious = impact in ('serious', 'critical')
-        print('axe: %s (%s) on %d elements: %s' % (rule, impact, nodes, help_text))
-        check(not serious, 'axe-core: %s is %s' % (rule, impact))
-
-    for entry in driver.get_log('browser'):
-        check(entry['level'] != 'SEVERE', 'console: %s' % entry['message'])
+    browser.check_axe(driver, axe_js, checks)
+    browser.check_console(driver, checks)
 finally:
     driver.quit()
 
-print('browser: %.1f s' % (time.time() - started))
-print('browser: %d passed, %d failed' % (passed, len(failures)))
-sys.exit(1 if failures else 0)
+sys.exit(checks.finish(started))

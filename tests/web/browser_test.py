@@ -16,7 +16,8 @@ velmark's WAV file, every song's that of velmark's MIDI file (read by mido);
 an archive's zip holding velmark's files; the damaged archive's message;
 the archive of a hostile name shown as text; no request for anything but the
 page's own files; no console error (a policy violation is one); no serious
-axe-core finding. Screenshots at desktop and phone widths go to OUTPUT-FOLDER.
+axe-core finding; at phone width, no sideways scrolling of the page.
+Screenshots at desktop and phone widths go to OUTPUT-FOLDER.
 Prints a line per failure; exits 1 on any.
 """
 import base64
@@ -34,23 +35,15 @@ import zipfile
 
 import mido
 from PIL import Image
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+import browser  # noqa: E402
+
 web, archive_folder, output_folder, axe_js = sys.argv[1:5]
-failures = []
-passed = 0
-
-
-def check(ok, what):
-    global passed
-    if ok:
-        passed += 1
-    else:
-        failures.append(what)
-        print('FAIL', what)
+checks = browser.Checks()
+check = checks.check
 
 
 def outputs_text(names):
@@ -91,15 +84,7 @@ server = http.server.ThreadingHTTPServer(('127.0.0.1', 0),
 threading.Thread(target=server.serve_forever, daemon=True).start()
 
 downloads = tempfile.mkdtemp(prefix='viewer-downloads-')
-options = webdriver.ChromeOptions()
-options.binary_location = '/usr/bin/chromium'
-profile = tempfile.mkdtemp(prefix='viewer-browser-')
-for flag in ('--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-             '--disable-background-networking', '--disable-component-update', '--disable-sync',
-             '--disable-dev-shm-usage', '--autoplay-policy=no-user-gesture-required',
-             '--window-size=1280,900', '--user-data-dir=' + profile):
-    options.add_argument(flag)
-options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
+options = browser.chromium_options('viewer-browser-')
 
 
 def wait_for(driver, script, what, seconds=30):
@@ -250,7 +235,7 @@ def check_zip(driver, section, name):
 def run(url, label):
     global listing_by_name
     requested.clear()
-    driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+    driver = browser.chromium(options)
     try:
         driver.set_script_timeout(60)
         driver.execute_cdp_cmd('Page.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
@@ -314,23 +299,16 @@ def run(url, label):
         driver.execute_script("window.scrollTo(0, 0);")
         driver.set_window_size(1400, 900)
         driver.save_screenshot(os.path.join(output_folder, 'viewer-%s-desktop.png' % label))
-        driver.set_window_size(390, 844)
+        driver.set_window_size(*browser.PHONE_SIZE)
+        wide = browser.overflowing(driver)
+        check(not wide, '%s: at phone width the page scrolls sideways: %s' % (label, ', '.join(wide)))
+        driver.save_screenshot(os.path.join(output_folder, 'viewer-%s-phone-list.png' % label))
         driver.execute_script("document.getElementById('detail').scrollIntoView();")
         driver.save_screenshot(os.path.join(output_folder, 'viewer-%s-phone.png' % label))
         driver.set_window_size(1280, 900)
 
-        with open(axe_js, encoding='utf-8') as f:
-            driver.execute_script(f.read())
-        result = driver.execute_async_script("""
-            const done = arguments[arguments.length - 1];
-            axe.run(document, {resultTypes: ['violations'], preload: false}).then(r => done(r.violations.map(
-                v => [v.id, v.impact, v.nodes.length, v.help]))).catch(e => done([['axe failed', 'critical', 0, String(e)]]));""")
-        for rule, impact, nodes, help_text in result:
-            print('axe (%s): %s (%s) on %d elements: %s' % (label, rule, impact, nodes, help_text))
-            check(impact not in ('serious', 'critical'), '%s: axe-core: %s is %s' % (label, rule, impact))
-
-        for entry in driver.get_log('browser'):
-            check(entry['level'] != 'SEVERE', '%s: console: %s' % (label, entry['message']))
+        browser.check_axe(driver, axe_js, checks, label + ': ')
+        browser.check_console(driver, checks, label + ': ')
     finally:
         driver.quit()
 
@@ -346,7 +324,7 @@ run('file://' + os.path.abspath(os.path.join(web, 'velmark-viewer.html')), 'file
 
 # The page of several files, opened from disk, cannot start its worker: it says
 # to open the one-file page instead.
-driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+driver = browser.chromium(options)
 try:
     driver.get('file://' + os.path.abspath(os.path.join(web, 'viewer', 'index.html')))
     told = wait_for(driver, "return document.getElementById('status').textContent.includes('velmark-viewer.html');",
@@ -356,6 +334,4 @@ finally:
     driver.quit()
 server.shutdown()
 
-print('browser: %.1f s' % (time.time() - started))
-print('browser: %d passed, %d failed' % (passed, len(failures)))
-sys.exit(1 if failures else 0)
+sys.exit(checks.finish(started))
