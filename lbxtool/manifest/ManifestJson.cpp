@@ -1,8 +1,10 @@
 // The manifest's JSON: written in the current version, read in both.
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #include "manifest/Manifest.h"
 #include "manifest/ManifestFields.h"
@@ -41,12 +43,10 @@ std::string Reason(const json::exception& wrong) {
   return reason;
 }
 
-// "line 12, column 40: " and the parser's reason, for text it stopped in.
-std::string ParsePosition(std::span<const std::uint8_t> text, const json::parse_error& wrong) {
-  // The parser counts the byte it stopped at from 1.
-  const std::size_t at = std::min<std::size_t>(wrong.byte == 0 ? 0 : wrong.byte - 1, text.size());
+// "line 12, column 40" of the byte At of the text, both counted from 1.
+std::string Position(std::span<const std::uint8_t> text, std::size_t At) {
   std::size_t line = 1, column = 1;
-  for (std::size_t i = 0; i < at; ++i) {
+  for (std::size_t i = 0; i < std::min(At, text.size()); ++i) {
     if (text[i] == '\n') {
       ++line;
       column = 1;
@@ -54,7 +54,81 @@ std::string ParsePosition(std::span<const std::uint8_t> text, const json::parse_
       ++column;
     }
   }
-  return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + Reason(wrong);
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// "line 12, column 40: " and the parser's reason, for text it stopped in.
+std::string ParsePosition(std::span<const std::uint8_t> text, const json::parse_error& wrong) {
+  // The parser counts the byte it stopped at from 1.
+  return Position(text, wrong.byte == 0 ? 0 : wrong.byte - 1) + ": " + Reason(wrong);
+}
+
+// The manifest's bytes as the parser reads them, one at a time: each read notes
+// how far it has come, so that a key can be placed where the parser met it.
+class TReadIterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = std::uint8_t;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const std::uint8_t*;
+  using reference = const std::uint8_t&;
+
+  TReadIterator(const std::uint8_t* At, const std::uint8_t** Read) : at_(At), read_(Read) {}
+  reference operator*() const {
+    *read_ = at_ + 1;
+    return *at_;
+  }
+  TReadIterator& operator++() {
+    ++at_;
+    return *this;
+  }
+  TReadIterator operator++(int) {
+    TReadIterator before = *this;
+    ++at_;
+    return before;
+  }
+  bool operator==(const TReadIterator& Other) const { return at_ == Other.at_; }
+
+ private:
+  const std::uint8_t* at_;
+  const std::uint8_t** read_;
+};
+
+// A key an object holds twice: JSON leaves open which of the two counts, and a
+// field added again by hand would otherwise lose the other without a word.
+struct TKeyTwice {
+  std::string Key;
+  std::size_t End;  // the byte behind the key's closing quote
+};
+
+// Where the key that ends before End starts: its opening quote, the first one
+// back from its closing quote that no backslash escapes.
+std::size_t KeyStart(std::span<const std::uint8_t> text, std::size_t End) {
+  std::size_t at = End < 2 ? 0 : End - 2;
+  for (; at > 0; --at) {
+    if (text[at] != '"') continue;
+    std::size_t backslashes = 0;
+    while (backslashes < at && text[at - 1 - backslashes] == '\\') ++backslashes;
+    if (backslashes % 2 == 0) break;
+  }
+  return at;
+}
+
+// The document, refusing a key that an object holds twice.
+json ParseDocument(std::span<const std::uint8_t> text) {
+  const std::uint8_t* read = text.data();
+  std::vector<std::set<std::string, std::less<>>> objects;  // the keys of each object open
+  const json::parser_callback_t noteKeys = [&](int, json::parse_event_t event, json& parsed) {
+    if (event == json::parse_event_t::object_start) {
+      objects.emplace_back();
+    } else if (event == json::parse_event_t::object_end) {
+      objects.pop_back();
+    } else if (event == json::parse_event_t::key && !objects.back().insert(parsed.get<std::string>()).second) {
+      throw TKeyTwice{parsed.get<std::string>(), static_cast<std::size_t>(read - text.data())};
+    }
+    return true;
+  };
+  return json::parse(TReadIterator(text.data(), &read), TReadIterator(text.data() + text.size(), &read), noteKeys);
 }
 
 ordered_json EntryJson(const TManifestEntry& entry) {
@@ -120,7 +194,7 @@ void CheckKindFields(const json& Fields, const std::string& where, TEntryKind ki
       fields.Base64("gap");
       fields.Base64("tail");
       const json& blocks = fields.List("blocks");
-      if (blocks.size() != fileCount)
+      if (!VocBlocksMatchFiles(blocks.size(), fileCount))
         fields.Refuse("blocks", std::to_string(blocks.size()) + " blocks for " + std::to_string(fileCount) + " files");
       for (std::size_t i = 0; i < blocks.size(); ++i) {
         TManifestFields block(blocks[i], where, "fields.blocks[" + std::to_string(i) + "].");
@@ -243,9 +317,13 @@ TManifest ManifestFromJson(const nlohmann::json& Document, const std::string& Na
 TManifest ParseManifest(std::span<const std::uint8_t> Text, const std::string& Name) {
   json document;
   try {
-    document = json::parse(Text.begin(), Text.end());
+    document = ParseDocument(Text);
   } catch (const json::parse_error& wrong) {
     throw EManifestError(Name + ", " + ParsePosition(Text, wrong));
+  } catch (const TKeyTwice& twice) {
+    constexpr auto replace = json::error_handler_t::replace;
+    throw EManifestError(Name + ", " + Position(Text, KeyStart(Text, twice.End)) + ": the key " +
+                         json(twice.Key).dump(-1, ' ', false, replace) + " is given twice in one object");
   } catch (const json::exception& wrong) {
     // A number past what a double holds: the parser gives the number, not where it stands.
     throw EManifestError(Name + ": " + Reason(wrong));

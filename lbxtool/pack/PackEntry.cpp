@@ -168,7 +168,7 @@ TBytes BuildSound(const TManifestEntry& entry, const std::string& folder, const 
   parts.Gap = FromBase64(fields.at("gap").get<std::string>(), what + " gap");
   parts.Tail = FromBase64(fields.at("tail").get<std::string>(), what + " tail");
   const nlohmann::json& blocks = fields.at("blocks");
-  if (blocks.size() != entry.Files.size())
+  if (!VocBlocksMatchFiles(blocks.size(), entry.Files.size()))
     throw Exception(what + ": the manifest lists " + std::to_string(entry.Files.size()) + " files for " +
                     std::to_string(blocks.size()) + " blocks");
   std::vector<TVocBlockSource> sources(blocks.size());

@@ -136,6 +136,8 @@ const TRefusal Refusals[] = {
                  "(it reads 1 and 2)"),
     ManifestEdit("NotJson", "\"raw\": false", "\"raw\": false x",
                  "TABLES.LBX.json, line 11, column 15: syntax error while parsing object - invalid literal"),
+    ManifestEdit("KeyGivenTwice", "\"raw\": false", "\"raw\": false, \"raw\": true",
+                 "TABLES.LBX.json, line 11, column 16: the key \"raw\" is given twice in one object"),
 };
 
 class PackRefusal : public ::testing::TestWithParam<TRefusal> {};

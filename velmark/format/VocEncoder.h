@@ -69,6 +69,10 @@ struct TVocEntryLayout {
 // raises Exception; bytes missing, "Stream read error".
 TVocEntryLayout DecodeVocEntry(std::span<const std::uint8_t> Entry);
 
+// A sound entry is written back from one file for each of its blocks, in their
+// order: a WAV file for a sound block, the text itself for a text block.
+constexpr bool VocBlocksMatchFiles(std::size_t Blocks, std::size_t Files) { return Blocks == Files; }
+
 // The sound entry: entry header, VOC header, gap, blocks, terminator, tail. A
 // block longer than a 24-bit length can state raises Exception naming Name.
 std::vector<std::uint8_t> EncodeVocEntry(const TVocParts& Parts, const std::vector<TVocBlockSource>& Blocks,
