@@ -109,8 +109,8 @@ echo "== the viewer's module under node against velmark"
 node "$root/tests/web/node_test.cjs" "$web/viewer" "$archives" || status=1
 
 # The benchmark corpus's game archives (89 archives, 23 MB, 14668 files of 320
-# MB written): kept in build-web/corpus until its writer changes, converted by
-# velmark afresh each run (some seconds) and compared as the samples are.
+# MB written): kept in build-web/corpus until its writer changes (7 s to write),
+# converted by velmark afresh each run and compared as the samples are (7 s).
 corpus="$web/corpus"
 stamp=$(cat "$root/bench/make_corpus.cpp" "$root"/testkit/*.h "$root"/testkit/*.cpp | sha256sum | cut -d' ' -f1)
 if [ "$(cat "$corpus/stamp" 2>/dev/null)" != "$stamp" ]; then
