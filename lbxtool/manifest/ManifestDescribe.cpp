@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <optional>
 
 #include "manifest/Checksum.h"
 #include "manifest/TextCoding.h"
@@ -31,43 +32,43 @@ std::span<const std::uint8_t> Slice(std::span<const std::uint8_t> bytes, std::si
   return TByteReader(bytes, from).Bytes(count);
 }
 
-// The fields the entry's files do not show, by kind.
-void DescribeFields(const TLBXFileContents& entry, const TOutputPlan& plan, TManifestEntry& out) {
+// The fields the entry's files do not show, by kind, as the manifest keeps them in memory
+// (and version 3 writes them): fixed headers in base64 as the runs of bytes.
+void DescribeFields(const TLBXFileContents& entry, TManifestEntry& out) {
   const std::span<const std::uint8_t> bytes = entry.Bytes();
   if (bytes.size() != static_cast<std::size_t>(entry.Size))
     throw Exception("the entry reaches past the end of the archive");
   json& fields = out.Fields;
   const TEntryKind kind = out.Kind;
   if (kind == TEntryKind::Table) {
-    fields["header"] = ToHex(Slice(bytes, 0, RecordTableHeaderSize));
+    fields["header"] = ToBase64(Slice(bytes, 0, RecordTableHeaderSize));
   } else if (kind == TEntryKind::Song || kind == TEntryKind::SongKeptAsXmi) {
-    fields["entryHeader"] = ToHex(Slice(bytes, 0, EntryHeaderSize));
+    fields["entryHeader"] = ToBase64(Slice(bytes, 0, EntryHeaderSize));
   } else if (kind == TEntryKind::Picture) {
     const TPicture picture = DecodePicture(entry.BytesOnward());
     const TPictureParts parts = DecodePictureParts(entry.BytesOnward(), picture);
-    fields["header"] = ToHex(parts.Header);
-    fields["frameOffsets"] = picture.FrameOffsets;
+    fields["header"] = ToBase64(parts.Header);
     if (parts.HasOwnPalette) {
-      fields["paletteInfo"] = ToHex(parts.PaletteInfo);
+      fields["paletteInfo"] = ToBase64(parts.PaletteInfo);
       fields["paletteData"] = ToBase64(parts.PaletteData);
     }
   } else if (kind == TEntryKind::Terrain) {
     const TTerrainParts parts = DecodeTerrainParts(bytes);
-    fields["prefix"] = ToHex(parts.Prefix);
+    fields["prefix"] = ToBase64(parts.Prefix);
     TBytes extras;
     for (const auto& tile : parts.Extras) extras.insert(extras.end(), tile.begin(), tile.end());
     fields["tiles"] = ToBase64(extras);
-    fields["sheet"] = plan.Files.back().Name;
+    fields["sheetSum"] = out.Files.back().Checksum;
   } else if (kind == TEntryKind::Sound) {
     const TVocEntryLayout sound = DecodeVocEntry(bytes);
-    fields["entryHeader"] = ToHex(sound.Parts.EntryHeader);
-    fields["vocHeader"] = ToHex(sound.Parts.VocHeader);
+    fields["entryHeader"] = ToBase64(sound.Parts.EntryHeader);
+    fields["vocHeader"] = ToBase64(sound.Parts.VocHeader);
     fields["gap"] = ToBase64(sound.Parts.Gap);
     json blocks = json::array();
     for (const TVocBlock& block : sound.Blocks) {
       json item{{"type", block.Type}};
       if (block.Type == 1) item["timeConstant"] = block.TimeConstant;
-      if (block.Type == 9) item["reserved"] = ToHex(block.Reserved);
+      if (block.Type == 9) item["reserved"] = ToBase64(block.Reserved);
       blocks.push_back(item);
     }
     fields["blocks"] = blocks;
@@ -94,24 +95,33 @@ TManifestEntry DescribeManifestEntry(const TLBXFileContents& Entry, std::int32_t
   record.Tag = ExtractFileExt(Entry.FileName);
   record.Size = static_cast<std::uint64_t>(std::max<std::int32_t>(Entry.Size, 0));
   const std::span<const std::uint8_t> bytes = Entry.Bytes();
-  record.Checksum = Checksum(bytes);
   if (Plan.Kind == TEntryKind::Empty) return record;
   bool keep = Failed || Plan.Kind == TEntryKind::Song;
   if (!Failed) {
     try {
       if (!Plan.Error.empty()) throw Exception(Plan.Error);
+      std::vector<std::uint64_t> sums;
+      sums.reserve(Plan.Files.size());
       for (const TPlannedFile& file : Plan.Files) {
         // Taken as the file was written; a file of the entry's bytes unchanged has
-        // the entry's checksum; only what another process wrote is read.
+        // their sum; only what another process wrote is read.
         const std::string path = Folder + file.Name;
-        std::string sum = Written ? Written->ChecksumOf(path) : std::string();
-        if (sum.empty()) sum = file.Format == TFileFormat::Bytes ? record.Checksum : FileChecksum(path);
-        record.Files.push_back({file.Name, sum});
+        std::optional<std::uint64_t> sum = Written ? Written->SumOf(path) : std::nullopt;
+        if (!sum) sum = file.Format == TFileFormat::Bytes ? Sum64(bytes) : FileSum64(path);
+        sums.push_back(*sum);
+        record.Files.push_back({file.Name, ""});
       }
-      DescribeFields(Entry, Plan, record);
+      // A terrain sheet is not read back: its own sum only tells pack that it was changed.
+      if (Plan.Kind == TEntryKind::Terrain && !sums.empty()) {
+        record.Files.back().Checksum = ChecksumText(sums.back());
+        sums.pop_back();
+      }
+      record.Sum = ChecksumText(FilesSum(sums));
+      DescribeFields(Entry, record);
     } catch (const std::exception&) {
       // Files missing, or fields that cannot be told: the files do not give the entry back.
       record.Files.clear();
+      record.Sum.clear();
       record.Fields = json::object();
       keep = true;
     }
@@ -128,7 +138,7 @@ TManifest DescribeArchive(const TLBXFile& Archive, const TPlanOptions& Options, 
   manifest.Png = Options.Images == TFileFormat::Png;
   manifest.Reserved = Archive.Reserved();
   const std::span<const std::uint8_t> file = Archive.View();
-  manifest.Source = TManifestSource{Archive.FileName, RelativePath(Archive.FileName, Folder), file.size(), Checksum(file)};
+  manifest.Source = TManifestSource{Archive.FileName, RelativePath(Archive.FileName, Folder), file.size(), ChecksumText(Sum64(file))};
 
   // Entries lie end to end from the first offset to the end offset; what lies
   // between the directory and them, and behind them, is kept as it is.

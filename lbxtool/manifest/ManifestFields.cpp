@@ -27,6 +27,8 @@ TManifestFields::TManifestFields(const json& Object, std::string Where, std::str
 
 bool TManifestFields::Has(const char* Key) const { return object_.contains(Key); }
 
+bool TManifestFields::Empty() const { return object_.empty(); }
+
 std::string TManifestFields::Where(const char* Key) const { return where_ + ", field \"" + path_ + Key + "\""; }
 
 void TManifestFields::Refuse(const char* Key, const std::string& Problem) const {
@@ -96,6 +98,13 @@ std::vector<std::uint8_t> TManifestFields::Base64(const char* Key) {
   } catch (const Exception&) {
     Refuse(Key, "not base64");
   }
+}
+
+std::vector<std::uint8_t> TManifestFields::Base64(const char* Key, std::size_t Size) {
+  std::vector<std::uint8_t> bytes = Base64(Key);
+  if (bytes.size() != Size)
+    Refuse(Key, "holds " + std::to_string(bytes.size()) + " bytes, not " + std::to_string(Size));
+  return bytes;
 }
 
 const json& TManifestFields::List(const char* Key) {

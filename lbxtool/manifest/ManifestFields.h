@@ -26,6 +26,10 @@ class TManifestFields {
   TManifestFields(const nlohmann::json& Object, std::string Where, std::string Path = "");
 
   bool Has(const char* Key) const;
+  bool Empty() const;
+  // Where the object is, and the path before its keys, as given.
+  const std::string& Place() const { return where_; }
+  const std::string& Path() const { return path_; }
   // The value as it is, for a caller that checks it itself; required.
   const nlohmann::json& Value(const char* Key);
   // A whole number from 0 to Largest: never a float, a negative number or a string.
@@ -39,6 +43,8 @@ class TManifestFields {
   // Hexadecimal digits for exactly Size bytes.
   std::vector<std::uint8_t> Hex(const char* Key, std::size_t Size);
   std::vector<std::uint8_t> Base64(const char* Key);
+  // Base64 for exactly Size bytes.
+  std::vector<std::uint8_t> Base64(const char* Key, std::size_t Size);
   const nlohmann::json& List(const char* Key);
   const nlohmann::json& Object(const char* Key);
 

@@ -1,7 +1,9 @@
 // The manifest's JSON: written in the current version, read in both.
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -11,13 +13,16 @@
 #include "manifest/TextCoding.h"
 #include "manifest/WholeFile.h"
 #include "format/EntryHeader.h"
+#include "format/StringUtils.h"
 #include "format/Picture.h"
+#include "format/PictureEncoder.h"
 #include "format/RecordTable.h"
 #include "format/Terrain.h"
 #include "format/TerrainEncoder.h"
 #include "format/Voc.h"
 #include "format/VocEncoder.h"
 #include "platform/Exception.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -25,7 +30,7 @@ using nlohmann::json;
 using nlohmann::ordered_json;
 
 const std::string FormatName = "lbxtool manifest";
-constexpr int CurrentVersion = 2;
+constexpr int CurrentVersion = 3;
 
 // The largest entry an archive can hold: its offsets are below 2 GiB.
 constexpr std::uint64_t LargestEntrySize = 0x7FFFFFFF;
@@ -158,50 +163,64 @@ void CheckUnsignedList(TManifestFields& fields, const char* Key, std::uint64_t L
       fields.Refuse(Key, "item " + std::to_string(i) + " is not a whole number from 0 to " + std::to_string(Largest));
 }
 
-// The fields the files of an entry of this kind do not show (see Manifest.h):
-// all of them, each of its form, and no others. An entry without files has none.
-void CheckKindFields(const json& Fields, const std::string& where, TEntryKind kind, std::size_t fileCount) {
-  TManifestFields fields(Fields, where, "fields.");
-  if (fileCount == 0 && Fields.empty()) return;
+// Takes the fields the files of an entry of this kind do not show (see Manifest.h)
+// from Fields: all of them, each of its form. Gives them back as the manifest keeps
+// them in memory, as version 3 writes them: fixed headers in base64 too. Up to
+// version 2 fixed headers are hexadecimal, a picture has its frame offsets, a
+// terrain entry names its sheet, and a sound's blocks are counted against its files.
+json KindFields(TManifestFields& fields, TEntryKind kind, std::size_t fileCount, int version) {
+  json out = json::object();
+  const auto fixed = [version](TManifestFields& from, json& to, const char* key, std::size_t size) {
+    to[key] = ToBase64(version < 3 ? from.Hex(key, size) : from.Base64(key, size));
+  };
+  const auto runOfBytes = [](TManifestFields& from, json& to, const char* key) { to[key] = ToBase64(from.Base64(key)); };
   constexpr std::uint64_t Byte = 255;
   switch (kind) {
     case TEntryKind::Table:
-      fields.Hex("header", RecordTableHeaderSize);
+      fixed(fields, out, "header", RecordTableHeaderSize);
       break;
     case TEntryKind::Song:
     case TEntryKind::SongKeptAsXmi:
-      fields.Hex("entryHeader", EntryHeaderSize);
+      fixed(fields, out, "entryHeader", EntryHeaderSize);
       break;
     case TEntryKind::Picture:
-      fields.Hex("header", PictureHeaderSize);
-      CheckUnsignedList(fields, "frameOffsets", std::numeric_limits<std::uint32_t>::max());
+      fixed(fields, out, "header", PictureHeaderSize);
+      if (version < 3) CheckUnsignedList(fields, "frameOffsets", std::numeric_limits<std::uint32_t>::max());
       if (fields.Has("paletteInfo") || fields.Has("paletteData")) {
-        fields.Hex("paletteInfo", PaletteInfoSize);
-        fields.Base64("paletteData");
+        fixed(fields, out, "paletteInfo", PaletteInfoSize);
+        runOfBytes(fields, out, "paletteData");
       }
       break;
     case TEntryKind::Terrain: {
-      fields.Hex("prefix", TerrainPrefixSize);
+      fixed(fields, out, "prefix", TerrainPrefixSize);
       constexpr std::size_t extraSize = std::tuple_size_v<TTerrainTileExtras>;
-      if (fields.Base64("tiles").size() % extraSize != 0)
+      runOfBytes(fields, out, "tiles");
+      if (FromBase64(out["tiles"].get<std::string>(), "tiles").size() % extraSize != 0)
         fields.Refuse("tiles", "does not hold " + std::to_string(extraSize) + " bytes for each tile");
-      fields.FileName("sheet");
+      if (version < 3)
+        fields.FileName("sheet");
+      else
+        out["sheetSum"] = fields.Checksum("sheetSum");
       break;
     }
     case TEntryKind::Sound: {
-      fields.Hex("entryHeader", EntryHeaderSize);
-      fields.Hex("vocHeader", VocHeaderSize);
-      fields.Base64("gap");
-      fields.Base64("tail");
+      fixed(fields, out, "entryHeader", EntryHeaderSize);
+      fixed(fields, out, "vocHeader", VocHeaderSize);
+      runOfBytes(fields, out, "gap");
+      runOfBytes(fields, out, "tail");
       const json& blocks = fields.List("blocks");
-      if (!VocBlocksMatchFiles(blocks.size(), fileCount))
+      if (version < 3 && !VocBlocksMatchFiles(blocks.size(), fileCount))
         fields.Refuse("blocks", std::to_string(blocks.size()) + " blocks for " + std::to_string(fileCount) + " files");
+      json& kept = out["blocks"] = json::array();
       for (std::size_t i = 0; i < blocks.size(); ++i) {
-        TManifestFields block(blocks[i], where, "fields.blocks[" + std::to_string(i) + "].");
+        TManifestFields block(blocks[i], fields.Place(), fields.Path() + "blocks[" + std::to_string(i) + "].");
+        json item = json::object();
         const std::uint64_t type = block.Unsigned("type", Byte);
-        if (type == 1) block.Unsigned("timeConstant", Byte);
-        if (type == 9) block.Hex("reserved", std::tuple_size_v<decltype(TVocBlockSource::Reserved)>);
+        item["type"] = type;
+        if (type == 1) item["timeConstant"] = block.Unsigned("timeConstant", Byte);
+        if (type == 9) fixed(block, item, "reserved", std::tuple_size_v<decltype(TVocBlockSource::Reserved)>);
         block.RefuseTheRest();
+        kept.push_back(std::move(item));
       }
       break;
     }
@@ -209,9 +228,59 @@ void CheckKindFields(const json& Fields, const std::string& where, TEntryKind ki
     case TEntryKind::Data:
       break;
   }
-  fields.RefuseTheRest();
+  return out;
 }
 
+// Version 3: the files the plan gives the entry, from what its fields count.
+void PlanFiles(TManifestEntry& entry, const std::string& name, const TManifest& manifest) {
+  TPlanPieces pieces;
+  const json& kept = entry.Fields;
+  if (entry.Kind == TEntryKind::Picture) {
+    std::array<std::uint8_t, PictureHeaderSize> header{};
+    const std::vector<std::uint8_t> bytes = FromBase64(kept.at("header").get<std::string>(), "header");
+    std::copy(bytes.begin(), bytes.end(), header.begin());
+    pieces.Frames = PicturePartsOfHeader(header).FrameCount;
+  } else if (entry.Kind == TEntryKind::Terrain) {
+    const std::size_t extras = FromBase64(kept.at("tiles").get<std::string>(), "tiles").size();
+    pieces.Tiles = static_cast<std::int32_t>(extras / std::tuple_size_v<TTerrainTileExtras>);
+  } else if (entry.Kind == TEntryKind::Sound) {
+    for (const json& block : kept.at("blocks"))
+      pieces.SoundBlocks.push_back(VocBlockKindOfType(block.at("type").get<std::uint8_t>()) == TVocBlockKind::Sound);
+  }
+  TPlanOptions options;
+  options.Raw = manifest.Raw;
+  options.Images = manifest.Png ? TFileFormat::Png : TFileFormat::Bmp;
+  for (const TPlannedFile& file : PlanOfPieces(entry.Kind, name, options, pieces).Files) entry.Files.push_back({file.Name, ""});
+  if (entry.Kind == TEntryKind::Terrain) entry.Files.back().Checksum = kept.at("sheetSum").get<std::string>();
+}
+
+// Entry Position of a version 3 manifest, whose top-level fields are read (Tag: the
+// tag of the entries that give none).
+TManifestEntry EntryFromJson3(const json& item, const std::string& where, const TManifest& manifest,
+                              const std::string& Tag, std::size_t position) {
+  TManifestFields fields(item, where);
+  TManifestEntry entry;
+  entry.Index = static_cast<std::int32_t>(position);
+  entry.Tag = fields.Has("tag") ? fields.Text("tag") : Tag;
+  const std::string name = EntryBaseName(manifest.Archive, entry.Index) + entry.Tag;
+  if (ExtractFileName(name) != name) fields.Refuse("tag", "\"" + entry.Tag + "\" would name a file in another folder");
+  entry.Kind = EntryKindOfName(name, manifest.Raw);
+  if (fields.Has("kind")) {
+    const std::string kind = fields.Text("kind");
+    if (!EntryKindFromName(kind, entry.Kind)) fields.Refuse("kind", "an unknown kind \"" + kind + "\"");
+  }
+  if (fields.Has("sum")) {
+    if (entry.Kind == TEntryKind::Empty) fields.Refuse("sum", "an empty entry has no files to sum");
+    entry.Sum = fields.Checksum("sum");
+    entry.Fields = KindFields(fields, entry.Kind, 0, 3);
+    PlanFiles(entry, name, manifest);
+  }
+  if (fields.Has("bytes")) entry.Kept = fields.Base64("bytes");
+  fields.RefuseTheRest();
+  return entry;
+}
+
+// Entry Position of the manifest; Files holds the file names of the entries before it.
 // Entry Position of the manifest; Files holds the file names of the entries before it.
 TManifestEntry EntryFromJson(const json& item, const std::string& where, bool v1, std::size_t position,
                              std::set<std::string, std::less<>>& Files) {
@@ -241,8 +310,11 @@ TManifestEntry EntryFromJson(const json& item, const std::string& where, bool v1
     if (!Files.insert(record.Name).second) file.Refuse("name", "\"" + record.Name + "\" is listed twice");
     entry.Files.push_back(std::move(record));
   }
-  CheckKindFields(fields.Object("fields"), where, entry.Kind, entry.Files.size());
-  entry.Fields = fields.Value("fields");
+  TManifestFields kindFields(fields.Object("fields"), where, "fields.");
+  if (!entry.Files.empty() || !kindFields.Empty()) {
+    entry.Fields = KindFields(kindFields, entry.Kind, entry.Files.size(), v1 ? 1 : 2);
+    kindFields.RefuseTheRest();
+  }
   const char* kept = v1 ? "original" : "bytes";
   if (fields.Has(kept)) entry.Kept = fields.Base64(kept);
   fields.RefuseTheRest();
@@ -259,13 +331,15 @@ std::string ManifestText(const TManifest& Manifest) {
     head["source"] = {{"path", Manifest.Source->Path},
                       {"relative", Manifest.Source->Relative},
                       {"size", Manifest.Source->Size},
-                      {"fnv1a64", Manifest.Source->Checksum}};
+                      {"sum", Manifest.Source->Checksum}};
   head["raw"] = Manifest.Raw;
   head["png"] = Manifest.Png;
   head["reserved"] = Manifest.Reserved;
   head["gap"] = ToBase64(Manifest.Gap);
   head["tail"] = ToBase64(Manifest.Tail);
   if (!Manifest.Unpackable.empty()) head["unpackable"] = Manifest.Unpackable;
+  const std::string tag = CommonTag(Manifest.Entries);
+  head["tag"] = tag;
   // Names are the user's bytes: anything not UTF-8 is replaced, never refused.
   constexpr auto replace = ordered_json::error_handler_t::replace;
   std::string text = head.dump(1, ' ', false, replace);
@@ -273,7 +347,7 @@ std::string ManifestText(const TManifest& Manifest) {
   text.pop_back();  // the line break before it
   text += ",\n \"entries\": [";
   for (std::size_t i = 0; i < Manifest.Entries.size(); ++i)
-    text += (i == 0 ? "\n  " : ",\n  ") + EntryJson(Manifest.Entries[i]).dump(-1, ' ', false, replace);
+    text += (i == 0 ? "\n  " : ",\n  ") + EntryJson(Manifest, Manifest.Entries[i], tag).dump(-1, ' ', false, replace);
   text += "\n ]\n}\n";
   return text;
 }
@@ -285,8 +359,8 @@ TManifest ManifestFromJson(const nlohmann::json& Document, const std::string& Na
   top.Text("format");
   TManifest manifest;
   const std::uint64_t version = top.Unsigned("version", std::numeric_limits<std::uint64_t>::max());
-  if (version != 1 && version != CurrentVersion)
-    top.Refuse("version", "a manifest of version " + std::to_string(version) + ", which this lbxtool cannot read (it reads 1 and " +
+  if (version < 1 || version > CurrentVersion)
+    top.Refuse("version", "a manifest of version " + std::to_string(version) + ", which this lbxtool cannot read (it reads 1 to " +
                               std::to_string(CurrentVersion) + ")");
   manifest.Version = static_cast<int>(version);
   const bool v1 = manifest.Version == 1;
@@ -296,7 +370,7 @@ TManifest ManifestFromJson(const nlohmann::json& Document, const std::string& Na
     TManifestFields source(top.Object("source"), Name, "source.");
     manifest.Source = TManifestSource{source.Text("path"), source.Text("relative"),
                                       source.Unsigned("size", std::numeric_limits<std::uint64_t>::max()),
-                                      source.Checksum("fnv1a64")};
+                                      source.Checksum(manifest.Version >= 3 ? "sum" : "fnv1a64")};
     source.RefuseTheRest();
   }
   manifest.Raw = top.Flag("raw");
@@ -305,10 +379,13 @@ TManifest ManifestFromJson(const nlohmann::json& Document, const std::string& Na
   manifest.Gap = top.Base64("gap");
   manifest.Tail = top.Base64("tail");
   if (top.Has("unpackable")) manifest.Unpackable = top.Text("unpackable");
+  const std::string tag = manifest.Version >= 3 ? top.Text("tag") : std::string();
   std::set<std::string, std::less<>> files;
   for (const json& item : top.List("entries")) {
     const std::size_t position = manifest.Entries.size();
-    manifest.Entries.push_back(EntryFromJson(item, Name + ", entry " + std::to_string(position), v1, position, files));
+    const std::string where = Name + ", entry " + std::to_string(position);
+    manifest.Entries.push_back(manifest.Version >= 3 ? EntryFromJson3(item, where, manifest, tag, position)
+                                                     : EntryFromJson(item, where, v1, position, files));
   }
   top.RefuseTheRest();
   return manifest;

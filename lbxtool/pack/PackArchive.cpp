@@ -74,7 +74,7 @@ class TSourceArchive {
       std::error_code error;
       if (!fs::is_regular_file(path, error) || fs::file_size(path, error) != source.Size || error) continue;
       try {
-        if (FileChecksum(path) != source.Checksum) continue;
+        if (FileChecksumOfVersion(path, manifest.Version) != source.Checksum) continue;
         archive_ = std::make_unique<TLBXFile>(path);
         archive_->ReadDirectory(false);
         if (archive_->Count() == static_cast<std::int32_t>(manifest.Entries.size())) return;
@@ -90,12 +90,14 @@ class TSourceArchive {
   std::optional<std::vector<std::uint8_t>> EntryBytes(const TManifestEntry& entry) const {
     if (!archive_ || entry.Index < 0 || entry.Index >= archive_->Count()) return std::nullopt;
     const TLBXFileContents& item = *archive_->Items(entry.Index);
-    if (item.Size < 0 || static_cast<std::uint64_t>(item.Size) != entry.Size) return std::nullopt;
+    // Up to version 2 each entry is checked too; from version 3 the archive as a whole is, by its sum.
+    const bool checked = !entry.Checksum.empty();
+    if (item.Size < 0 || (checked && static_cast<std::uint64_t>(item.Size) != entry.Size)) return std::nullopt;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(item.Size));
     TFileStream& stream = archive_->Stream();
     stream.Seek(item.Offset);
     if (!bytes.empty()) stream.ReadBuffer(bytes.data(), bytes.size());
-    if (Checksum(bytes) != entry.Checksum) return std::nullopt;
+    if (checked && Checksum(bytes) != entry.Checksum) return std::nullopt;
     return bytes;
   }
 
@@ -173,7 +175,7 @@ std::vector<std::string> PackArchive(const std::string& ManifestPath, const std:
       // A plain entry goes from its file piece by piece, however large; the
       // others are built in memory, one entry at a time.
       const std::string copy = entry.Kind == TEntryKind::Data && entry.Files.size() == 1 ? folder + entry.Files[0].Name : "";
-      const bool same = !copy.empty() && FileChecksum(copy) == entry.Files[0].Checksum;
+      const bool same = !copy.empty() && FilesUnchanged(manifest, entry, folder);
       if (!copy.empty() && !(entry.Kept && same)) {
         TFileStream input(copy, TFileMode::OpenRead);
         const std::uint64_t size = static_cast<std::uint64_t>(input.Size());

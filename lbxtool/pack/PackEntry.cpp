@@ -29,11 +29,11 @@ namespace {
 
 using TBytes = std::vector<std::uint8_t>;
 
-// Fills Out, a field of the size the format gives it, from its hexadecimal.
+// Fills Out, a field of the size the format gives it, from its base64 (as the manifest keeps it in memory).
 template <std::size_t N>
 void FixedField(std::array<std::uint8_t, N>& Out, const nlohmann::json& fields, const char* key,
                 const std::string& what) {
-  const TBytes bytes = FromHex(fields.at(key).get<std::string>(), what + " " + key);
+  const TBytes bytes = FromBase64(fields.at(key).get<std::string>(), what + " " + key);
   if (bytes.size() != N)
     throw Exception(what + ": the manifest's " + key + " holds " + std::to_string(bytes.size()) + " bytes, not " +
                     std::to_string(N));
@@ -232,15 +232,15 @@ bool FileExistsNamed(const std::string& path) {
 // A song comes from a .xmi file of the entry's name beside the MIDI file when
 // there is one, else from the MIDI file written as XMI when it was changed;
 // unchanged, it is copied.
-std::optional<TBytes> SongFromXmi(const TManifestEntry& entry, const std::string& folder, const std::string& what,
-                                  std::vector<std::string>& notes) {
+std::optional<TBytes> SongFromXmi(const TManifest& manifest, const TManifestEntry& entry, const std::string& folder,
+                                  const std::string& what, std::vector<std::string>& notes) {
   const std::string midi = FolderFile(folder, entry.Files.at(0).Name);
   const std::string xmi = ChangeFileExt(midi, ".xmi");
   if (FileExistsNamed(xmi)) {
     notes.push_back(what + ": the music is taken from " + xmi);
     return WithEntryHeader(entry, ReadWholeFile(xmi), what);
   }
-  if (FileChecksum(midi) == entry.Files[0].Checksum) return std::nullopt;
+  if (FilesUnchanged(manifest, entry, folder)) return std::nullopt;
   return WithEntryHeader(entry, EncodeXmi(ReadWholeFile(midi), midi), what);
 }
 
@@ -293,21 +293,17 @@ TPackedEntry PackEntry(const TManifest& Manifest, const TManifestEntry& Entry, c
     throw Exception(what + " failed to extract and the manifest keeps no copy of it: pack needs the source archive");
   }
   if (Entry.Kind == TEntryKind::Song) {
-    if (auto bytes = SongFromXmi(Entry, Folder, what, Notes)) return {std::move(*bytes), TPackedHow::Encoded};
+    if (auto bytes = SongFromXmi(Manifest, Entry, Folder, what, Notes)) return {std::move(*bytes), TPackedHow::Encoded};
     if (auto bytes = original()) return {std::move(*bytes), TPackedHow::Copied};
     throw Exception(what + ": the manifest keeps no copy of the song and the source archive is missing");
   }
+  const bool unchanged = FilesUnchanged(Manifest, Entry, Folder);
   // The terrain sheet is not read back: only its tiles are.
-  const std::size_t readBack = Entry.Kind == TEntryKind::Terrain ? Entry.Files.size() - 1 : Entry.Files.size();
-  bool unchanged = true;
-  for (std::size_t i = 0; i < Entry.Files.size(); ++i) {
-    const std::string path = FolderFile(Folder, Entry.Files[i].Name);
-    const bool same = FileChecksum(path) == Entry.Files[i].Checksum;
-    if (i < readBack) {
-      unchanged = unchanged && same;
-    } else if (!same) {
+  if (FilesReadBack(Entry) < Entry.Files.size()) {
+    const TManifestFile& sheet = Entry.Files.back();
+    const std::string path = FolderFile(Folder, sheet.Name);
+    if (FileChecksumOfVersion(path, Manifest.Version) != sheet.Checksum)
       Notes.push_back(path + " was changed, but the tile sheet is not read back: edit the tile files instead");
-    }
   }
   std::optional<TBytes> before;
   if (unchanged && !Reencode) {

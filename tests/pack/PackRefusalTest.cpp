@@ -32,10 +32,22 @@ void ReplaceInFile(const std::string& path, const std::string& from, const std::
   testkit::WriteBytes(path, testkit::FromText(text));
 }
 
-// A case that edits the text of the tables' manifest: From becomes To (and
-// From2 becomes To2 after it, where given).
+// A case that edits the text of the tables' manifest as version 2 wrote it:
+// From becomes To (and From2 becomes To2 after it, where given).
 TRefusal ManifestEdit(const char* name, std::string from, std::string to, std::string message,
                       std::string from2 = "", std::string to2 = "") {
+  return {name, "TABLES.LBX",
+          [=](const std::string& f) {
+            RewriteAsVersion2(f, "TABLES.LBX");
+            ReplaceInFile(f + "/TABLES.LBX.json", from, to);
+            if (!from2.empty()) ReplaceInFile(f + "/TABLES.LBX.json", from2, to2);
+          },
+          std::move(message)};
+}
+
+// The same for the manifest of the current version, as extract writes it.
+TRefusal ManifestEdit3(const char* name, std::string from, std::string to, std::string message,
+                       std::string from2 = "", std::string to2 = "") {
   return {name, "TABLES.LBX",
           [=](const std::string& f) {
             ReplaceInFile(f + "/TABLES.LBX.json", from, to);
@@ -131,9 +143,29 @@ const TRefusal Refusals[] = {
                  "entry 0, field \"fields\": ", "}}", "}]}"),
     ManifestEdit("EntriesThatAreNoList", "\"entries\": [", "\"entries\": {\"x\": [",
                  "TABLES.LBX.json, field \"entries\": {\"x\":", "\n ]\n}", "\n ]}\n}"),
-    ManifestEdit("VersionFromTheFuture", "\"version\": 2", "\"version\": 3",
-                 "TABLES.LBX.json, field \"version\": a manifest of version 3, which this lbxtool cannot read "
-                 "(it reads 1 and 2)"),
+    ManifestEdit3("VersionFromTheFuture", "\"version\": 3", "\"version\": 4",
+                  "TABLES.LBX.json, field \"version\": a manifest of version 4, which this lbxtool cannot read "
+                  "(it reads 1 to 3)"),
+    // Version 3: each entry its kind tag (where it is not the archive's), the sum of
+    // its files and its fields, all in one object.
+    ManifestEdit3("SumOfAnotherForm", "{\"sum\":\"", "{\"sum\":\"0x", "entry 0, field \"sum\": \"0x"),
+    ManifestEdit3("EntryFieldOfVersion2", "{\"sum\":", "{\"size\":132,\"sum\":", "entry 0: unknown field \"size\""),
+    ManifestEdit3("EntryFieldUnknownInVersion3", "{\"sum\":", "{\"colour\":\"red\",\"sum\":",
+                  "entry 0: unknown field \"colour\""),
+    ManifestEdit3("KindUnknown", "{\"sum\":", "{\"kind\":\"sprite\",\"sum\":",
+                  "entry 0, field \"kind\": an unknown kind \"sprite\""),
+    ManifestEdit3("TagNamingAnotherFolder", "{\"sum\":", "{\"tag\":\"/../x\",\"sum\":",
+                  "entry 0, field \"tag\": \"/../x\" would name a file in another folder"),
+    ManifestEdit3("TagOfTheArchiveMissing", "\n \"tag\": \".zundata\",", "",
+                  "TABLES.LBX.json: the field \"tag\" is missing"),
+    ManifestEdit3("HeaderOfAnotherLengthInVersion3", "\"header\":\"", "\"header\":\"AAAA",
+                  "entry 0, field \"header\": holds 7 bytes, not 4"),
+    ManifestEdit3("HeaderInHexadecimalInVersion3", "\"header\":\"", "\"header\":\"0x",
+                  "entry 0, field \"header\": not base64"),
+    ManifestEdit3("SumOfAnEntryWithoutFiles", "{\"sum\":", "{\"kind\":\"empty\",\"sum\":",
+                  "entry 0, field \"sum\": an empty entry has no files to sum"),
+    ManifestEdit3("SourceChecksumOfVersion2", "\"sum\": \"", "\"fnv1a64\": \"",
+                  "TABLES.LBX.json: the field \"source.sum\" is missing"),
     ManifestEdit("NotJson", "\"raw\": false", "\"raw\": false x",
                  "TABLES.LBX.json, line 11, column 15: syntax error while parsing object - invalid literal"),
     ManifestEdit("KeyGivenTwice", "\"raw\": false", "\"raw\": false, \"raw\": true",

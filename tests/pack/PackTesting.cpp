@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include "manifest/Checksum.h"
 #include "manifest/ManifestDescribe.h"
+#include "manifest/TextCoding.h"
 #include "archive/LBXClasses.h"
 
 namespace fs = std::filesystem;
@@ -66,6 +68,35 @@ void SetBmpPixel(const std::string& path, int x, int y, unsigned red, unsigned g
 
 std::string VelmarkOutputs(const std::string& archive, const std::string& folder) {
   return ExtractWithManifest(archive, folder);
+}
+
+void RewriteAsVersion2(const std::string& Folder, const std::string& Archive) {
+  const std::string path = Folder + "/" + Archive + ".json";
+  const TManifest manifest = ReadManifest(path);
+  ASSERT_TRUE(manifest.Source);
+  TLBXFile archive(Folder + "/" + manifest.Source->Relative);
+  archive.ReadDirectory(false);
+  const std::span<const std::uint8_t> whole = archive.View();
+  std::string text = "{\n \"format\": \"lbxtool manifest\",\n \"version\": 2,\n \"archive\": \"" + manifest.Archive +
+                     "\",\n \"source\": {\n  \"path\": \"" + manifest.Source->Path + "\",\n  \"relative\": \"" +
+                     manifest.Source->Relative + "\",\n  \"size\": " + std::to_string(manifest.Source->Size) +
+                     ",\n  \"fnv1a64\": \"" + Checksum(whole) + "\"\n },\n \"raw\": false,\n \"png\": false,\n" +
+                     " \"reserved\": " + std::to_string(manifest.Reserved) + ",\n \"gap\": \"\",\n \"tail\": \"\",\n \"entries\": [";
+  for (const TManifestEntry& entry : manifest.Entries) {
+    const std::span<const std::uint8_t> bytes = archive.Items(entry.Index)->Bytes();
+    text += std::string(entry.Index == 0 ? "\n  " : ",\n  ") + "{\"index\":" + std::to_string(entry.Index) +
+            ",\"kind\":\"" + EntryKindName(entry.Kind) + "\",\"tag\":\"" + entry.Tag + "\",\"size\":" +
+            std::to_string(bytes.size()) + ",\"fnv1a64\":\"" + Checksum(bytes) + "\",\"files\":[";
+    for (std::size_t i = 0; i < entry.Files.size(); ++i)
+      text += std::string(i == 0 ? "" : ",") + "{\"name\":\"" + entry.Files[i].Name + "\",\"fnv1a64\":\"" +
+              FileChecksum(Folder + "/" + entry.Files[i].Name) + "\"}";
+    text += "],\"fields\":{";
+    if (entry.Fields.contains("header"))
+      text += "\"header\":\"" + ToHex(FromBase64(entry.Fields["header"].get<std::string>(), "header")) + "\"";
+    text += "}}";
+  }
+  text += "\n ]\n}\n";
+  testkit::WriteBytes(path, testkit::FromText(text));
 }
 
 }  // namespace packtesting

@@ -30,6 +30,12 @@ testsupport::RunResult RunLbxtool(const std::vector<std::string>& args, const st
 // Sets one pixel of a 24-bit BMP file velmark wrote (red, green, blue).
 void SetBmpPixel(const std::string& path, int x, int y, unsigned red, unsigned green, unsigned blue);
 
+// Rewrites the manifest of an archive of tables and plain entries, which extract
+// wrote into Folder, as version 2 wrote it (index, size and checksum of each
+// entry, its files by name with their checksums, headers in hexadecimal), the
+// source archive found where the manifest names it.
+void RewriteAsVersion2(const std::string& Folder, const std::string& Archive);
+
 // Extracts the archive with velmark into a fresh folder of its own and returns the folder.
 std::string VelmarkOutputs(const std::string& archive, const std::string& folder);
 

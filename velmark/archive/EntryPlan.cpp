@@ -20,12 +20,11 @@ constexpr int BlockDigits = 3;
 
 std::string ImageExtension(TFileFormat format) { return format == TFileFormat::Png ? ".png" : ".bmp"; }
 
-void PlanPicture(const TLBXFileContents& entry, const std::string& name, TOutputPlan& plan) {
-  const TPicture picture = DecodePicture(entry.BytesOnward());
+void PlanPicture(const TPlanPieces& pieces, const std::string& name, TOutputPlan& plan) {
   const TFileFormat format = plan.Options.Images;
-  for (unsigned i = 0; i < picture.FrameCount; ++i)
+  for (unsigned i = 0; i < pieces.Frames; ++i)
     plan.Files.push_back({PieceFileName(name, i, FrameDigits, ImageExtension(format)), format, TFileRole::Frame, i});
-  if (picture.FrameCount == 0 || picture.Width == 0 || picture.Height == 0) return;
+  if (pieces.Frames == 0 || !pieces.Drawable) return;
   if (plan.Options.Gif) plan.Files.push_back({ChangeFileExt(name, ".gif"), TFileFormat::Gif, TFileRole::Whole, 0});
   if (plan.Options.Sheet) {
     plan.Files.push_back({ChangeFileExt(name, ".png"), TFileFormat::SheetPng, TFileRole::Whole, 0});
@@ -33,24 +32,35 @@ void PlanPicture(const TLBXFileContents& entry, const std::string& name, TOutput
   }
 }
 
-void PlanTerrain(const TLBXFileContents& entry, const std::string& name, TOutputPlan& plan) {
+void PlanTerrain(const TPlanPieces& pieces, const std::string& name, TOutputPlan& plan) {
   const TFileFormat format = plan.Options.Images;
-  const std::int32_t tiles = TerrainTileCount(entry.Size);
-  for (std::int32_t n = 0; n < tiles; ++n)
+  for (std::int32_t n = 0; n < pieces.Tiles; ++n)
     plan.Files.push_back({PieceFileName(name, n, TileDigits, ImageExtension(format)), format, TFileRole::Tile, n});
   plan.Files.push_back({ChangeFileExt(name, ImageExtension(format)), format, TFileRole::Sheet, 0});
 }
 
-// The blocks as far as their headers can be walked; the VOC runs on to its
-// terminator, which may lie beyond the entry.
-void PlanSound(const TLBXFileContents& entry, const std::string& name, TOutputPlan& plan) {
-  const std::span<const std::uint8_t> onward = entry.BytesOnward();
-  TVocReader voc(BehindEntryHeader(onward));
-  TVocBlock block;
-  for (int number = 0; voc.Next(block); ++number) {
-    const bool sound = block.Kind == TVocBlockKind::Sound;
-    plan.Files.push_back({PieceFileName(name, number, BlockDigits, sound ? ".wav" : ".txt"),
-                          sound ? TFileFormat::Wav : TFileFormat::Text, TFileRole::Block, number});
+void PlanSound(const TPlanPieces& pieces, const std::string& name, TOutputPlan& plan) {
+  for (std::size_t number = 0; number < pieces.SoundBlocks.size(); ++number) {
+    const bool sound = pieces.SoundBlocks[number];
+    plan.Files.push_back({PieceFileName(name, static_cast<std::int64_t>(number), BlockDigits, sound ? ".wav" : ".txt"),
+                          sound ? TFileFormat::Wav : TFileFormat::Text, TFileRole::Block,
+                          static_cast<std::int64_t>(number)});
+  }
+}
+
+// The pieces the entry's bytes show, as far as they can be told; a fault is raised
+// with those before it in Pieces. A sound's blocks are walked as far as their headers
+// go; the VOC runs on to its terminator, which may lie beyond the entry.
+void ReadPieces(const TLBXFileContents& entry, TEntryKind kind, TPlanPieces& pieces) {
+  if (kind == TEntryKind::Picture) {
+    const TPicture picture = DecodePicture(entry.BytesOnward());
+    pieces.Frames = picture.FrameCount;
+    pieces.Drawable = picture.Width != 0 && picture.Height != 0;
+  } else if (kind == TEntryKind::Terrain) {
+    pieces.Tiles = TerrainTileCount(entry.Size);
+  } else if (kind == TEntryKind::Sound) {
+    TVocReader voc(BehindEntryHeader(entry.BytesOnward()));
+    for (TVocBlock block; voc.Next(block);) pieces.SoundBlocks.push_back(block.Kind == TVocBlockKind::Sound);
   }
 }
 
@@ -69,51 +79,66 @@ bool IsExemptMusic(const std::string& FileNamePart) {
 
 TEntryKind EntryKindOf(const TLBXFileContents& Entry, bool Raw) {
   if (Entry.Size <= 0) return TEntryKind::Empty;
+  return EntryKindOfName(ExtractFileName(Entry.FileName), Raw);
+}
+
+TEntryKind EntryKindOfName(const std::string& EntryFileName, bool Raw) {
   if (Raw) return TEntryKind::Data;
-  const std::string tag = ExtractFileExt(Entry.FileName);
+  const std::string tag = ExtractFileExt(EntryFileName);
   if (tag == ".zundata") return TEntryKind::Table;
   if (tag == ".voc") return TEntryKind::Sound;
   if (tag == ".zungfx") return TEntryKind::Picture;
   if (tag == ".zunterraingfx") return TEntryKind::Terrain;
-  if (IsExemptMusic(ExtractFileName(Entry.FileName))) return TEntryKind::SongKeptAsXmi;
+  if (IsExemptMusic(EntryFileName)) return TEntryKind::SongKeptAsXmi;
   if (tag == ".xmi") return TEntryKind::Song;
   return TEntryKind::Data;
 }
 
 TOutputPlan PlanOutputs(const TLBXFileContents& Entry, const TPlanOptions& Options) {
+  const TEntryKind kind = EntryKindOf(Entry, Options.Raw);
+  TPlanPieces pieces;
+  std::string error;
+  try {
+    ReadPieces(Entry, kind, pieces);
+  } catch (const std::exception& fault) {
+    error = fault.what();
+  }
+  TOutputPlan plan = PlanOfPieces(kind, ExtractFileName(Entry.FileName), Options, pieces);
+  plan.Error = error;
+  return plan;
+}
+
+TOutputPlan PlanOfPieces(TEntryKind Kind, const std::string& EntryFileName, const TPlanOptions& Options,
+                         const TPlanPieces& Pieces) {
   TOutputPlan plan;
   plan.Options = Options;
-  plan.Kind = EntryKindOf(Entry, Options.Raw);
-  const std::string name = ExtractFileName(Entry.FileName);
-  try {
-    switch (plan.Kind) {
-      case TEntryKind::Empty:
-        break;
-      case TEntryKind::Data:
-        plan.Files.push_back({name, TFileFormat::Bytes, TFileRole::Whole, 0});
-        break;
-      case TEntryKind::SongKeptAsXmi:
-        plan.Files.push_back({name, TFileFormat::Xmi, TFileRole::Whole, 0});
-        break;
-      case TEntryKind::Song:
-        plan.Files.push_back({ChangeFileExt(name, ".mid"), TFileFormat::Midi, TFileRole::Whole, 0});
-        if (Options.Audio) plan.Files.push_back({ChangeFileExt(name, ".ogg"), TFileFormat::Ogg, TFileRole::Whole, 0});
-        break;
-      case TEntryKind::Table:
-        plan.Files.push_back({name, TFileFormat::Listing, TFileRole::Whole, 0});
-        break;
-      case TEntryKind::Picture:
-        PlanPicture(Entry, name, plan);
-        break;
-      case TEntryKind::Terrain:
-        PlanTerrain(Entry, name, plan);
-        break;
-      case TEntryKind::Sound:
-        PlanSound(Entry, name, plan);
-        break;
-    }
-  } catch (const std::exception& fault) {
-    plan.Error = fault.what();
+  plan.Kind = Kind;
+  const std::string& name = EntryFileName;
+  switch (plan.Kind) {
+    case TEntryKind::Empty:
+      break;
+    case TEntryKind::Data:
+      plan.Files.push_back({name, TFileFormat::Bytes, TFileRole::Whole, 0});
+      break;
+    case TEntryKind::SongKeptAsXmi:
+      plan.Files.push_back({name, TFileFormat::Xmi, TFileRole::Whole, 0});
+      break;
+    case TEntryKind::Song:
+      plan.Files.push_back({ChangeFileExt(name, ".mid"), TFileFormat::Midi, TFileRole::Whole, 0});
+      if (Options.Audio) plan.Files.push_back({ChangeFileExt(name, ".ogg"), TFileFormat::Ogg, TFileRole::Whole, 0});
+      break;
+    case TEntryKind::Table:
+      plan.Files.push_back({name, TFileFormat::Listing, TFileRole::Whole, 0});
+      break;
+    case TEntryKind::Picture:
+      PlanPicture(Pieces, name, plan);
+      break;
+    case TEntryKind::Terrain:
+      PlanTerrain(Pieces, name, plan);
+      break;
+    case TEntryKind::Sound:
+      PlanSound(Pieces, name, plan);
+      break;
   }
   return plan;
 }

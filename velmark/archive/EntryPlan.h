@@ -82,6 +82,8 @@ struct TOutputPlan {
 
 // The entry's kind, from its kind tag and its name. Raw entries are Data.
 TEntryKind EntryKindOf(const TLBXFileContents& Entry, bool Raw = false);
+// The kind of an entry of some bytes by its file name ("PICTURES_003.zungfx") alone.
+TEntryKind EntryKindOfName(const std::string& EntryFileName, bool Raw = false);
 
 // Whether a music entry of that file name part is kept as XMI rather than converted.
 bool IsExemptMusic(const std::string& FileNamePart);
@@ -89,6 +91,20 @@ bool IsExemptMusic(const std::string& FileNamePart);
 // The files the entry becomes. Only headers are read (a picture's, the VOC
 // block headers); a fault in them is kept in Error, never raised.
 TOutputPlan PlanOutputs(const TLBXFileContents& Entry, const TPlanOptions& Options = {});
+
+// What a plan takes from the entry's bytes besides its kind and name.
+struct TPlanPieces {
+  unsigned Frames = 0;             // a picture's frames
+  bool Drawable = false;           // a picture of some width and height (it gets views)
+  std::int32_t Tiles = 0;          // a terrain entry's tiles
+  std::vector<bool> SoundBlocks;   // a sound's blocks, true where the block holds sound, false for text
+};
+
+// The plan of an entry of that kind and file name ("PICTURES_003.zungfx") with
+// those pieces: PlanOutputs of the entry itself is this plan. Pack plans the
+// files of a manifest's entry this way, from what the manifest keeps.
+TOutputPlan PlanOfPieces(TEntryKind Kind, const std::string& EntryFileName, const TPlanOptions& Options,
+                         const TPlanPieces& Pieces);
 
 // Whether files of the format are views (GIF, sprite sheet, audio), which the
 // manifest leaves out and pack never reads.

@@ -10,13 +10,14 @@ TWrittenFiles::TWrittenFiles() : outer_(Recorder) { Recorder = this; }
 
 TWrittenFiles::~TWrittenFiles() { Recorder = outer_; }
 
-std::string TWrittenFiles::ChecksumOf(const std::string& Path) const {
+std::optional<std::uint64_t> TWrittenFiles::SumOf(const std::string& Path) const {
   const auto found = sums_.find(Path);
-  return found == sums_.end() ? std::string() : found->second;
+  if (found == sums_.end()) return std::nullopt;
+  return found->second;
 }
 
 bool TWrittenFiles::Recording() { return Recorder != nullptr; }
 
-void TWrittenFiles::Record(const std::string& Path, const TChecksum& Sum) {
-  if (Recorder) Recorder->sums_[Path] = Sum.Text();
+void TWrittenFiles::Record(const std::string& Path, const TSum64& Sum) {
+  if (Recorder) Recorder->sums_[Path] = Sum.Value();
 }

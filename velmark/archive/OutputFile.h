@@ -3,10 +3,12 @@
 // error; a file dropped without Close keeps what reached it before.
 //
 // While a TWrittenFiles lives on a thread, the files written there are
-// recorded with the checksum of their bytes, taken on the way to the file, so
-// that whoever needs it never reads a file back.
+// recorded with the Sum64 of their bytes (format/Checksum.h), taken on the way
+// to the file, so that whoever needs it never reads a file back.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -22,18 +24,18 @@ class TWrittenFiles {
   TWrittenFiles(const TWrittenFiles&) = delete;
   TWrittenFiles& operator=(const TWrittenFiles&) = delete;
 
-  // The checksum of the file last written under Path on this thread while
-  // recording; "" when none was (the file was not written by this process,
+  // The Sum64 of the file last written under Path on this thread while
+  // recording; none when none was (the file was not written by this process,
   // or not completely).
-  std::string ChecksumOf(const std::string& Path) const;
+  std::optional<std::uint64_t> SumOf(const std::string& Path) const;
 
   // Whether a TWrittenFiles records on this thread.
   static bool Recording();
   // Records the file's checksum, when recording.
-  static void Record(const std::string& Path, const TChecksum& Sum);
+  static void Record(const std::string& Path, const TSum64& Sum);
 
  private:
-  std::unordered_map<std::string, std::string> sums_;
+  std::unordered_map<std::string, std::uint64_t> sums_;
   TWrittenFiles* outer_;
 };
 
@@ -53,8 +55,8 @@ class TOutputFile {
   std::string name_;
   TFileStream stream_;
   TStreamSink sink_;
-  TChecksum sum_;
-  TChecksumSink summed_;
+  TSum64 sum_;
+  TSummingSink<TSum64> summed_;
   bool recording_;
 };
 
@@ -63,7 +65,7 @@ inline void SaveBytesToFile(const std::string& FileName, std::span<const std::ui
   TFileStream file(FileName, TFileMode::Create);
   file.WriteBuffer(Bytes.data(), Bytes.size());
   if (TWrittenFiles::Recording()) {
-    TChecksum sum;
+    TSum64 sum;
     sum.Add(Bytes);
     TWrittenFiles::Record(FileName, sum);
   }

@@ -188,6 +188,7 @@ TPictureParts PicturePartsOfHeader(const std::array<std::uint8_t, PictureHeaderS
   parts.Header = Header;
   parts.Width = U16At(Header, 0);
   parts.Height = U16At(Header, 2);
+  parts.FrameCount = U16At(Header, 6);
   return parts;
 }
 

@@ -27,13 +27,14 @@ constexpr std::int16_t NotDrawn = -1;
 
 struct TPictureParts {
   unsigned Width = 0, Height = 0;
+  unsigned FrameCount = 0;  // as the header states it
   std::array<std::uint8_t, PictureHeaderSize> Header{};     // the original header; unread fields are kept from it
   bool HasOwnPalette = false;
   std::array<std::uint8_t, PaletteInfoSize> PaletteInfo{};  // the original info block
   std::vector<std::uint8_t> PaletteData;      // colour count * 3 bytes as stored
 };
 
-// The parts of a header: the header itself, and the size it states.
+// The parts of a header: the header itself, and the size and frame count it states.
 TPictureParts PicturePartsOfHeader(const std::array<std::uint8_t, PictureHeaderSize>& Header);
 // The parts of a picture entry (Bytes from its first byte on) that Picture, its
 // decoding, came from: the header, and the palette's info block and data.

@@ -62,6 +62,8 @@ std::uint32_t SampleRateFromTimeConstant(std::uint8_t TimeConstant) {
   return roundUp ? quotient + 1 : quotient;
 }
 
+TVocBlockKind VocBlockKindOfType(std::uint8_t Type) { return Type == Text ? TVocBlockKind::Text : TVocBlockKind::Sound; }
+
 std::size_t VocFirstBlockOffset(std::span<const std::uint8_t> Bytes) { return U16At(Bytes, FirstBlockOffsetAt); }
 
 TVocReader::TVocReader(std::span<const std::uint8_t> Bytes) : reader_(Bytes) {

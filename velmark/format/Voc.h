@@ -54,6 +54,9 @@ std::uint32_t SampleRateFromTimeConstant(std::uint8_t TimeConstant);
 
 enum class TVocBlockKind { Sound, Text };
 
+// What a block of that type byte holds: text for a text block, sound for the others.
+TVocBlockKind VocBlockKindOfType(std::uint8_t Type);
+
 struct TVocBlock {
   TVocBlockKind Kind = TVocBlockKind::Text;
   std::array<std::uint8_t, 4> Reserved{};  // type 9 sound blocks: the word behind the codec
