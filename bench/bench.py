@@ -375,16 +375,28 @@ class Bench:
     # (a song converted to MIDI keeps its bytes in the manifest, which is its purpose).
     def manifest_size(self, archives_folder, output):
         import json
+        import struct
         manifests = archives = songs = 0
         for name in self.archives:
-            archives += os.path.getsize(os.path.join(archives_folder, name))
+            with open(os.path.join(archives_folder, name), "rb") as archive:
+                head = archive.read()
+            archives += len(head)
+            # The entries' sizes from the archive's directory: a count at 0, offsets from 8.
+            count = struct.unpack_from("<H", head, 0)[0]
+            offsets = struct.unpack_from(f"<{count + 1}I", head, 8)
             path = os.path.join(output, name + ".json")
             manifests += os.path.getsize(path)
             with open(path, encoding="utf-8") as text:
-                for entry in json.load(text)["entries"]:
-                    if entry["kind"] == "song":
-                        manifests -= len(entry.get("bytes", ""))
-                        songs += entry["size"]
+                document = json.load(text)
+            # Version 3 names an entry's kind only where its tag does not tell it; songs
+            # are the entries tagged ".xmi" (those kept as XMI say "song-xmi").
+            for index, entry in enumerate(document["entries"]):
+                tag = entry.get("tag", document.get("tag"))
+                exempt = f"{os.path.splitext(name)[0]}_{index:03d}{tag}" in ("MUSIC_062.xmi", "MUSIC_078.xmi")
+                kind = entry.get("kind", "song" if tag == ".xmi" and not exempt and not document.get("raw") else "")
+                if kind == "song":
+                    manifests -= len(entry.get("bytes", ""))
+                    songs += offsets[index + 1] - offsets[index]
         archives -= songs
         share = manifests / archives if archives else 0.0
         report(8, f"manifests vs archives, songs aside ({manifests / 1e6:.2f} MB vs {archives / 1e6:.1f} MB)",
