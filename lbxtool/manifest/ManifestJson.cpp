@@ -136,14 +136,30 @@ json ParseDocument(std::span<const std::uint8_t> text) {
   return json::parse(TReadIterator(text.data(), &read), TReadIterator(text.data() + text.size(), &read), noteKeys);
 }
 
-ordered_json EntryJson(const TManifestEntry& entry) {
-  ordered_json files = ordered_json::array();
-  for (const TManifestFile& file : entry.Files) files.push_back({{"name", file.Name}, {"fnv1a64", file.Checksum}});
-  ordered_json item{{"index", entry.Index}, {"kind", EntryKindName(entry.Kind)}, {"tag", entry.Tag},
-                    {"size", entry.Size},   {"fnv1a64", entry.Checksum},         {"files", files},
-                    {"fields", entry.Fields}};
+// An entry of the current version: what the plan gives back is left out, and so
+// are its tag when it is the archive's Tag and its kind when the tag tells it.
+ordered_json EntryJson(const TManifest& manifest, const TManifestEntry& entry, const std::string& tag) {
+  ordered_json item = ordered_json::object();
+  if (entry.Tag != tag) item["tag"] = entry.Tag;
+  if (entry.Kind != EntryKindOfName(EntryBaseName(manifest.Archive, entry.Index) + entry.Tag, manifest.Raw))
+    item["kind"] = EntryKindName(entry.Kind);
+  if (!entry.Sum.empty()) item["sum"] = entry.Sum;
+  for (const auto& [key, value] : entry.Fields.items()) item[key] = value;
   if (entry.Kept) item["bytes"] = ToBase64(*entry.Kept);
   return item;
+}
+
+// The tag most of the entries have (the first of those as common): written once.
+std::string CommonTag(const std::vector<TManifestEntry>& entries) {
+  std::map<std::string, std::size_t> counts;
+  std::string common;
+  std::size_t most = 0;
+  for (const TManifestEntry& entry : entries)
+    if (const std::size_t count = ++counts[entry.Tag]; count > most) {
+      most = count;
+      common = entry.Tag;
+    }
+  return common;
 }
 
 // Version 1 named how the files were made, not the kind.
