@@ -7,6 +7,7 @@
 #include "format/Picture.h"
 #include "format/Png.h"
 #include "format/StringUtils.h"
+#include "views/PictureColors.h"
 #include "platform/Exception.h"
 
 TSheetGrid PlanSheetGrid(unsigned FrameWidth, unsigned FrameHeight, unsigned Frames) {
@@ -34,26 +35,51 @@ void WritePictureSheet(TSink& Png, TSink& Json, std::span<const std::uint8_t> By
   const TPicture picture = DecodePicture(Bytes);
   CheckSheetSize(picture.Width, picture.Height, picture.FrameCount, Name);
   TPictureCanvas::CheckSize(picture.Width, picture.Height);
+  const TPictureColors colors = PlanPictureColors(picture, Bytes, Name);
   TFrameLoop loop(picture, Bytes, Name);
-  WritePictureSheet(Png, Json, picture, loop, Name, Names, FrameMs);
+  WritePictureSheet(Png, Json, picture, colors, loop, Name, Names, FrameMs);
 }
 
-void WritePictureSheet(TSink& Png, TSink& Json, const TPicture& Picture, TFrameLoop& Loop, const std::string& Name,
-                       const TSheetNames& Names, unsigned FrameMs) {
+namespace {
+
+// The code the sheet's background and empty cells take, -1 when the sheet
+// needs none, or -2 when it needs one and every code is drawn.
+int SheetTransparentCode(const TPictureColors& Colors, const TSheetGrid& Grid, unsigned Frames) {
+  const bool emptyCells = static_cast<std::uint64_t>(Grid.Columns) * Grid.Rows > Frames;
+  if (!Colors.Background && !emptyCells) return -1;
+  for (int code = 0; code < 256; ++code)
+    if (!Colors.CodeUsed[code]) return code;
+  return -2;
+}
+
+}  // namespace
+
+void WritePictureSheet(TSink& Png, TSink& Json, const TPicture& Picture, const TPictureColors& Colors,
+                       TFrameLoop& Loop, const std::string& Name, const TSheetNames& Names, unsigned FrameMs) {
   const TPicture& picture = Picture;
   CheckSheetSize(picture.Width, picture.Height, picture.FrameCount, Name);
   const TSheetGrid grid = PlanSheetGrid(picture.Width, picture.Height, picture.FrameCount);
-  const TColorTable colors = picture.DrawnColors();
+  const TColorTable& colors = Colors.Drawn;
+  // Indexed, a quarter of RGBA's bytes to deflate, when a code is free for the
+  // background; RGBA when the frames draw every code and leave background.
+  const int transparent = SheetTransparentCode(Colors, grid, picture.FrameCount);
+  const bool indexed = transparent != -2;
+  const unsigned depth = indexed ? 1 : 4;
+  const std::uint8_t empty = static_cast<std::uint8_t>(std::max(transparent, 0));
 
   // One row of cells at a time: the loop draws the frames of that row, each
   // copied into its cell, as the PNG writer asks for the row's first line.
-  std::vector<std::uint8_t> band(static_cast<std::size_t>(grid.Width) * picture.Height * 4);
-  const std::size_t stride = static_cast<std::size_t>(grid.Width) * 4;
+  std::vector<std::uint8_t> band(static_cast<std::size_t>(grid.Width) * picture.Height * depth);
+  const std::size_t stride = static_cast<std::size_t>(grid.Width) * depth;
   Loop.Add([&](unsigned index, const TPictureCanvas& canvas) {
     const unsigned column = index % grid.Columns;
     for (unsigned y = 0; y < picture.Height; ++y) {
       const std::span<const std::uint8_t> codes = canvas.CodeRow(y), drawn = canvas.DrawnRow(y);
-      std::uint8_t* out = band.data() + y * stride + static_cast<std::size_t>(column) * picture.Width * 4;
+      std::uint8_t* out = band.data() + y * stride + static_cast<std::size_t>(column) * picture.Width * depth;
+      if (indexed) {
+        for (std::size_t x = 0; x < codes.size(); ++x) out[x] = drawn[x] ? codes[x] : empty;
+        continue;
+      }
       for (std::size_t x = 0; x < codes.size(); ++x, out += 4) {
         if (!drawn[x]) continue;
         const TColor c = colors[codes[x]];
@@ -64,16 +90,28 @@ void WritePictureSheet(TSink& Png, TSink& Json, const TPicture& Picture, TFrameL
       }
     }
   });
-  WriteRgbaPng(Png, grid.Width, grid.Height, [&](unsigned row, std::span<std::uint8_t> pixels) {
+  const TPngRowSource rows = [&](unsigned row, std::span<std::uint8_t> pixels) {
     const unsigned inBand = row % picture.Height;
     if (inBand == 0) {
-      std::fill(band.begin(), band.end(), 0);
+      std::fill(band.begin(), band.end(), indexed ? empty : 0);
       const unsigned upTo = std::min(picture.FrameCount, (row / picture.Height + 1) * grid.Columns);
       while (Loop.Drawn() < upTo && Loop.Next()) {
       }
     }
     std::copy_n(band.data() + inBand * stride, pixels.size(), pixels.begin());
-  });
+  };
+  if (indexed) {
+    TColorTable palette = colors;
+    std::vector<std::uint8_t> alpha;
+    if (transparent >= 0) {
+      palette[transparent] = BackgroundColor;
+      alpha.assign(static_cast<std::size_t>(transparent) + 1, 255);
+      alpha[transparent] = 0;
+    }
+    WriteIndexedPng(Png, grid.Width, grid.Height, palette, alpha, rows);
+  } else {
+    WriteRgbaPng(Png, grid.Width, grid.Height, rows);
+  }
 
   nlohmann::ordered_json frames = nlohmann::ordered_json::array();
   for (unsigned i = 0; i < picture.FrameCount; ++i) {

@@ -11,8 +11,10 @@
 //     "meta": { "app": "lbxtool", "version": "1.0", "image": "PICTURES_000.png",
 //               "format": "RGBA8888", "size": {"w": 384, "h": 32}, "scale": "1" } }
 //
-// The sheet is 8-bit RGBA: frames as the BMP files show them, the background
-// (and the cells after the last frame) transparent. The grid is as many frames
+// The sheet shows the frames as the BMP files do, the background (and the
+// cells after the last frame) transparent: 8-bit indexed with the palette's
+// alpha (a tRNS chunk) on the lowest code no frame draws, or 8-bit RGBA when
+// the frames draw all 256 codes and leave background. The grid is as many frames
 // wide as fit in 4096 pixels (one, for a frame wider than that) and as many
 // rows high as the frames need.
 #pragma once
@@ -24,6 +26,7 @@
 #include "format/Sink.h"
 
 struct TPicture;
+struct TPictureColors;
 class TFrameLoop;
 
 constexpr unsigned MaxSheetWidth = 4096;
@@ -54,7 +57,7 @@ struct TSheetNames {
 // sink is written.
 void WritePictureSheet(TSink& Png, TSink& Json, std::span<const std::uint8_t> Bytes, const std::string& Name,
                        const TSheetNames& Names, unsigned FrameMs);
-// The same of a decoded picture, its frames taken from Loop (which has drawn
-// none yet) as the sheet's rows of cells need them.
-void WritePictureSheet(TSink& Png, TSink& Json, const TPicture& Picture, TFrameLoop& Loop, const std::string& Name,
-                       const TSheetNames& Names, unsigned FrameMs);
+// The same of a decoded picture and its colour plan, its frames taken from
+// Loop (which has drawn none yet) as the sheet's rows of cells need them.
+void WritePictureSheet(TSink& Png, TSink& Json, const TPicture& Picture, const TPictureColors& Colors,
+                       TFrameLoop& Loop, const std::string& Name, const TSheetNames& Names, unsigned FrameMs);

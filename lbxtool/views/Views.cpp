@@ -45,7 +45,7 @@ void SavePicture(const TLBXFileContents& Entry, const TOutputPlan& Plan, const s
     CheckSheetSize(picture.Width, picture.Height, picture.FrameCount, name);
   }
   std::optional<TPictureColors> colors;
-  if (png || gif) colors = PlanPictureColors(picture, bytes, Entry.FileName);
+  if (png || gif || (sheet && sheetData)) colors = PlanPictureColors(picture, bytes, Entry.FileName);
 
   // Messages name a damaged frame's entry as the frame files' own writer does.
   TFrameLoop loop(picture, bytes, png ? Entry.FileName : Folder + name);
@@ -65,7 +65,7 @@ void SavePicture(const TLBXFileContents& Entry, const TOutputPlan& Plan, const s
   }
   if (sheet && sheetData) {
     TOutputFile image(Folder + sheet->Name), data(Folder + sheetData->Name);
-    WritePictureSheet(image.Sink(), data.Sink(), picture, loop, name, {sheet->Name, StripFileExt(sheet->Name)},
+    WritePictureSheet(image.Sink(), data.Sink(), picture, *colors, loop, name, {sheet->Name, StripFileExt(sheet->Name)},
                       FrameMs);
     image.Close();
     data.Close();

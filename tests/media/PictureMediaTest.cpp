@@ -166,7 +166,9 @@ TEST(PictureSheet, JsonRectanglesCutOutExactlyTheBmpFrames) {
     json.Close();
     const std::string out = Checker(std::vector<std::string>{"sheet", dir / "P_000.png", dir / "P_000.json"} + bmps);
     EXPECT_EQ(out.substr(out.find('\n') + 1), AllOk(c.Frames));
-    EXPECT_EQ(out.substr(0, 10), "mode=RGBA ");
+    // Indexed with a transparent code, RGBA where every code is drawn and background is left.
+    const std::string mode = std::string(c.Name) == "every_code" ? "RGBA" : "P";
+    EXPECT_EQ(out.substr(0, mode.size() + 6), "mode=" + mode + " ");
 
     const nlohmann::json doc = nlohmann::json::parse(ReadText(dir / "P_000.json"));
     EXPECT_EQ(doc["meta"]["image"], "P_000.png");
