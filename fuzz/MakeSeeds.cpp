@@ -8,6 +8,7 @@
 #include "PictureWriter.h"
 #include "TerrainWriter.h"
 #include "VocWriter.h"
+#include "XmiWriter.h"
 
 namespace {
 
@@ -59,5 +60,16 @@ int main(int argc, char* argv[]) {
   detect("table", 1, 0, table);
   detect("sound", 1, 0, testkit::WithEntryHeader(voc));
   detect("terrain", 0, 1, terrain);
+  // The viewer: a byte for the name the archive is opened under (odd: TERRAIN.LBX), then the archive.
+  const Bytes song = testkit::WithEntryHeader(
+      testkit::MakeXmi(testkit::MelodySong(0, 0, 500000, {{60, 30, 100}, {64, 20, 90}, {testkit::kRest, 10, 0}})));
+  auto viewer = [&](const std::string& name, std::uint8_t terrainName, const std::vector<Bytes>& entries) {
+    Bytes input = {terrainName};
+    const Bytes archive = testkit::MakeLbx(entries);
+    input.insert(input.end(), archive.begin(), archive.end());
+    Seed(corpus, "viewer", name, input);
+  };
+  viewer("every_kind", 0, {picture, runs, table, testkit::WithEntryHeader(voc), song, Bytes{}, Bytes{1, 2, 3}});
+  viewer("terrain", 1, {terrain, picture});
   return 0;
 }

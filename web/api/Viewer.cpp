@@ -138,7 +138,14 @@ struct TConverterFailed {};
 // A song as velmark converts it: the XMI behind the entry header in a scratch
 // file, converted as one run of the program, its MIDI file under FileName.
 void SongAsMidi(TLBXFileContents& entry, const std::string& fileName) {
-  entry.SaveBytesBehindHeader(ScratchXmi);
+  // A song that runs past the archive's end is cut short in the scratch file
+  // and refused; the part written is not kept in the module's memory.
+  try {
+    entry.SaveBytesBehindHeader(ScratchXmi);
+  } catch (...) {
+    MemoryFiles::Remove(ScratchXmi);
+    throw;
+  }
   std::vector<std::uint8_t> xmi;
   MemoryFiles::Take(ScratchXmi, xmi);
   seqconv::quiet = 1;
