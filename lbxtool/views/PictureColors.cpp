@@ -24,3 +24,13 @@ TPictureColors PlanPictureColors(const TPicture& Picture, std::span<const std::u
       if (!plan.CodeUsed[code]) plan.TransparentCode = code;
   return plan;
 }
+
+TIndexedPalette IndexedPalette(const TPictureColors& Colors, int Transparent) {
+  TIndexedPalette palette{Colors.Drawn, {}};
+  if (Transparent >= 0) {
+    palette.Colors[Transparent] = BackgroundColor;
+    palette.Alpha.assign(static_cast<std::size_t>(Transparent) + 1, 255);
+    palette.Alpha[Transparent] = 0;
+  }
+  return palette;
+}

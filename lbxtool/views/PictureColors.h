@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "format/Palette.h"
 
@@ -32,3 +33,12 @@ struct TPictureColors {
 // PictureFrame; a damaged frame raises what DrawPictureFrame raises.
 TPictureColors PlanPictureColors(const TPicture& Picture, std::span<const std::uint8_t> Bytes,
                                  const std::string& Name);
+
+// The palette of an indexed image of the picture with Transparent (-1 for none)
+// as its background: that code's entry is the background's magenta, and Alpha
+// (PNG's transparency chunk) runs up to it, 0 there and opaque before it.
+struct TIndexedPalette {
+  TColorTable Colors{};
+  std::vector<std::uint8_t> Alpha;
+};
+TIndexedPalette IndexedPalette(const TPictureColors& Colors, int Transparent);

@@ -101,14 +101,8 @@ void WritePictureSheet(TSink& Png, TSink& Json, const TPicture& Picture, const T
     std::copy_n(band.data() + inBand * stride, pixels.size(), pixels.begin());
   };
   if (indexed) {
-    TColorTable palette = colors;
-    std::vector<std::uint8_t> alpha;
-    if (transparent >= 0) {
-      palette[transparent] = BackgroundColor;
-      alpha.assign(static_cast<std::size_t>(transparent) + 1, 255);
-      alpha[transparent] = 0;
-    }
-    WriteIndexedPng(Png, grid.Width, grid.Height, palette, alpha, rows);
+    const TIndexedPalette palette = IndexedPalette(Colors, transparent);
+    WriteIndexedPng(Png, grid.Width, grid.Height, palette.Colors, palette.Alpha, rows);
   } else {
     WriteRgbaPng(Png, grid.Width, grid.Height, rows);
   }
