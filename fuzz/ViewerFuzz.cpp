@@ -69,10 +69,12 @@ struct TJson {
 #define NOT_COUNTED
 #endif
 
-// A strict reader of JSON text (RFC 8259): any flaw aborts the run.
+// A strict reader of JSON text (RFC 8259): any flaw aborts the run. The
+// members named Unkept are read through but not kept (a picture's colours:
+// 256 numbers the checks do not look at).
 class TJsonReader {
  public:
-  explicit TJsonReader(std::string_view text) : text_(text) {}
+  explicit TJsonReader(std::string_view text, std::string_view unkept = {}) : text_(text), unkept_(unkept) {}
 
   NOT_COUNTED TJson Document() {
     TJson value = Value(0);
@@ -82,8 +84,9 @@ class TJsonReader {
   }
 
  private:
-  std::string_view text_;
+  std::string_view text_, unkept_;
   std::size_t at_ = 0;
+  int unkeptDepth_ = -1;  // the depth of the member being read through, -1 when none
 
   NOT_COUNTED void Space() {
     while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t'))
@@ -113,8 +116,11 @@ class TJsonReader {
         std::string name = String();
         Expect(Peek() == ':', "a JSON member lacks its colon");
         ++at_;
+        const bool unkept = unkeptDepth_ < 0 && !unkept_.empty() && name == unkept_;
+        if (unkept) unkeptDepth_ = depth;
         value.Names.push_back(std::move(name));
         value.Items.push_back(Value(depth + 1));
+        if (unkept) unkeptDepth_ = -1;
       } while (Peek() == ',' && ++at_);
       Expect(Peek() == '}', "a JSON object is not closed");
       ++at_;
@@ -122,8 +128,10 @@ class TJsonReader {
       value.Type = TJson::TType::Array;
       ++at_;
       if (Peek() == ']') return ++at_, value;
-      do value.Items.push_back(Value(depth + 1));
-      while (Peek() == ',' && ++at_);
+      do {
+        TJson item = Value(depth + 1);
+        if (unkeptDepth_ < 0) value.Items.push_back(std::move(item));
+      } while (Peek() == ',' && ++at_);
       Expect(Peek() == ']', "a JSON array is not closed");
       ++at_;
     } else if (c == '"') {
@@ -189,14 +197,14 @@ void ExpectMessage(const char* call) {
 }
 
 // A package's JSON part; its bytes after it (Tail) are what it describes.
-TJson Package(std::size_t& tail) {
+TJson Package(std::size_t& tail, std::string_view unkept = {}) {
   const std::string_view answer = ResultText();
   Expect(answer.size() >= 4, "a package shorter than its length");
   std::uint32_t length = 0;
   for (int i = 3; i >= 0; --i) length = length << 8 | static_cast<std::uint8_t>(answer[i]);
   Expect(length <= answer.size() - 4, "a package's JSON part runs past its end");
   tail = answer.size() - 4 - length;
-  return TJsonReader(answer.substr(4, length)).Document();
+  return TJsonReader(answer.substr(4, length), unkept).Document();
 }
 
 std::size_t Whole(const TJson& value, const char* what) {
@@ -207,7 +215,7 @@ std::size_t Whole(const TJson& value, const char* what) {
 // The most pixels a picture's frames may hold together here: a header may
 // claim thousands of frames of 65535 x 65535 pixels in a few bytes, which draw
 // correctly but slowly, each frame once as a bitmap file and once for the page.
-constexpr std::uint64_t MaxFramePixels = 64 * 64 * 4;
+constexpr std::uint64_t MaxFramePixels = 64 * 64;
 
 // A picture whose frames are larger is neither exported nor drawn here; nor
 // is a terrain entry, whose sheet is 20430 x 90 pixels however few its tiles
@@ -253,7 +261,7 @@ void Export(int archive, int index, const TJson& entry) {
 void Frames(int archive, int index) {
   if (!vm_frames(archive, index)) return ExpectMessage("vm_frames failed without a message");
   std::size_t tail = 0;
-  const TJson head = Package(tail);
+  const TJson head = Package(tail, "colors");
   const std::size_t width = Whole(head["width"], "a picture's width"),
                     height = Whole(head["height"], "a picture's height"),
                     frames = Whole(head["frames"], "a picture's frame count");
