@@ -2,7 +2,8 @@
 // makes them (web/page/worker.js, viewer.js), over an archive of the input's
 // bytes: open it and list it; each picture shown as the page shows an entry
 // (its export, then its frames); every entry exported as the zip download
-// gathers them (the list again, then each export); close. Each answer must be
+// gathers them (the list again, then each export but the pictures' just
+// made); close. Each answer must be
 // what the page reads: JSON it parses, a package whose JSON part describes its
 // bytes exactly, a message where a call fails. Nothing may stay behind in the
 // module's files once an entry's files are taken out and the archive is closed
@@ -311,10 +312,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Export(archive, static_cast<int>(i), entries.Items[i]);
     Frames(archive, static_cast<int>(i));
   }
-  // The zip download: the list again, then every entry's files.
+  // The zip download: the list again, then every entry's files (a picture's
+  // again as for its view: the same calls, not repeated here).
   Expect(vm_list(archive) == 1 && ResultText().size() > 0, "an archive is not listed a second time");
   for (std::size_t i = 0; i < entries.Items.size(); ++i)
-    if (drawn[i]) Export(archive, static_cast<int>(i), entries.Items[i]);
+    if (drawn[i] && entries.Items[i]["kind"].Text != "picture") Export(archive, static_cast<int>(i), entries.Items[i]);
   // Calls for entries that are not there fail with a message.
   Expect(vm_export(archive, static_cast<int>(entries.Items.size())) == 0, "an entry past the last exported");
   ExpectMessage("vm_export of no entry failed without a message");
