@@ -309,17 +309,23 @@ EMSCRIPTEN_KEEPALIVE int vm_frames(int Archive, int Index) {
                        ",\"colorCount\":" + std::to_string(picture.ColorCount) + ",\"colors\":[";
     for (std::size_t c = 0; c < colors.size(); ++c) json += (c > 0 ? "," : "") + std::to_string(colors[c]);
     SetPackage(json + "]}", static_cast<std::size_t>(frameBytes * picture.FrameCount));
+    // The frames follow the JSON part, each written in place.
+    std::size_t at = Result.size();
+    Result.resize(at + static_cast<std::size_t>(frameBytes * picture.FrameCount));
     TFrameLoop loop(picture, bytes, ExtractFileName(entry.FileName));
     loop.Add([&](unsigned, const TPictureCanvas& canvas) {
+      std::uint8_t* out = Result.data() + at;
       for (unsigned y = 0; y < canvas.Height(); ++y) {
         const std::span<const std::uint8_t> codes = canvas.CodeRow(y), drawn = canvas.DrawnRow(y);
-        for (std::size_t x = 0; x < codes.size(); ++x) {
+        for (std::size_t x = 0; x < codes.size(); ++x, out += 4) {
           const TColor c = colors[codes[x]];
-          const std::uint8_t pixel[4] = {static_cast<std::uint8_t>(RedOf(c)), static_cast<std::uint8_t>(GreenOf(c)),
-                                         static_cast<std::uint8_t>(BlueOf(c)), static_cast<std::uint8_t>(drawn[x] ? 255 : 0)};
-          Result.insert(Result.end(), pixel, pixel + 4);
+          out[0] = static_cast<std::uint8_t>(RedOf(c));
+          out[1] = static_cast<std::uint8_t>(GreenOf(c));
+          out[2] = static_cast<std::uint8_t>(BlueOf(c));
+          out[3] = drawn[x] ? 255 : 0;
         }
       }
+      at += static_cast<std::size_t>(frameBytes);
     });
     loop.Finish();
     return 1;
