@@ -13,6 +13,7 @@
 #include "archive/EntryPlan.h"
 #include "archive/LBXClasses.h"
 #include "format/Picture.h"
+#include "format/Terrain.h"
 
 namespace {
 
@@ -126,6 +127,24 @@ TEST(EntryPlan, ADamagedHeaderIsKeptInThePlanWithTheFilesBeforeIt) {
   // Exporting raises the fault after the file before it, as velmark always did.
   EXPECT_THROW(archive.Items(0)->Export(sound, dir.Path() + "/"), std::exception);
   EXPECT_EQ(ListFiles(dir.Path()), (std::vector<std::string>{"A.LBX", "A_000_000.wav"}));
+}
+
+TEST(EntryPlan, TerrainTilesTheArchiveEndsBeforeAreNotPlanned) {
+  TempDir dir;
+  // Two tiles held, and a directory that makes the entry a million tiles long.
+  testkit::LbxLayout layout = testkit::LayoutFor({testkit::MakeTerrainEntry({testkit::SolidTile(1), testkit::SolidTile(2)})});
+  const std::uint32_t tileRecord = TerrainTileRecordSize;
+  layout.offsets.back() = layout.offsets.front() + TerrainPrefixSize + 1000000 * tileRecord;
+  testkit::WriteBytes(dir / "TERRAIN.LBX", testkit::MakeLbx(layout));
+  TLBXFile terrain(dir / "TERRAIN.LBX");
+  terrain.ReadDirectory(true);
+  const TOutputPlan plan = PlanOutputs(*terrain.Items(0));
+  ASSERT_EQ(plan.Kind, TEntryKind::Terrain);
+  // The two tiles and the sheet; exporting writes the tiles and then fails, as it always did.
+  EXPECT_EQ(plan.Files.size(), 3u);
+  EXPECT_NE(plan.Error, "");
+  EXPECT_THROW(terrain.Items(0)->Export(plan, dir.Path() + "/"), std::exception);
+  EXPECT_EQ(ListFiles(dir.Path()), (std::vector<std::string>{"TERRAIN.LBX", "TERRAIN_000_0000.bmp", "TERRAIN_000_0001.bmp"}));
 }
 
 TEST(EntryPlan, TheOutputBudgetBoundsEveryPictureFormat) {

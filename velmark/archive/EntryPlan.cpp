@@ -57,7 +57,13 @@ void ReadPieces(const TLBXFileContents& entry, TEntryKind kind, TPlanPieces& pie
     pieces.Frames = picture.FrameCount;
     pieces.Drawable = picture.Width != 0 && picture.Height != 0;
   } else if (kind == TEntryKind::Terrain) {
-    pieces.Tiles = TerrainTileCount(entry.Size);
+    // Tiles the archive ends before are not planned: exporting stops at the
+    // first of them, with the fault raised here (a directory may claim a
+    // terrain entry of gigabytes in a file of a few bytes).
+    const std::int32_t count = TerrainTileCount(entry.Size);
+    const std::span<const std::uint8_t> bytes = entry.Bytes();
+    pieces.Tiles = std::min(count, TerrainTilesHeld(bytes.size()));
+    for (; pieces.Tiles < count; ++pieces.Tiles) DecodeTerrainTile(bytes, pieces.Tiles);
   } else if (kind == TEntryKind::Sound) {
     TVocReader voc(BehindEntryHeader(entry.BytesOnward()));
     for (TVocBlock block; voc.Next(block);) pieces.SoundBlocks.push_back(block.Kind == TVocBlockKind::Sound);

@@ -18,6 +18,12 @@ std::int32_t TerrainTileCount(std::int64_t EntrySize) {
   return static_cast<std::int32_t>(tileBytes / RecordBytes);
 }
 
+std::int32_t TerrainTilesHeld(std::size_t ByteCount) {
+  if (ByteCount < static_cast<std::size_t>(PrefixBytes)) return 0;
+  const std::size_t records = (ByteCount - static_cast<std::size_t>(PrefixBytes)) / static_cast<std::size_t>(RecordBytes);
+  return static_cast<std::int32_t>(std::min<std::size_t>(records, INT32_MAX));
+}
+
 TTerrainTile DecodeTerrainTile(std::span<const std::uint8_t> Bytes, std::int32_t Index) {
   TByteReader reader(Bytes, static_cast<std::size_t>(PrefixBytes + RecordBytes * Index));
   std::span<const std::uint8_t> header = reader.Bytes(TerrainTileHeaderSize);

@@ -27,6 +27,9 @@ using TTerrainTile = std::array<std::uint8_t, TerrainTileWidth * TerrainTileHeig
 // The number of tiles an entry of that size holds; a size that is not the
 // prefix plus whole tile records raises Exception "TERRAIN.LBX expected to be an even size".
 std::int32_t TerrainTileCount(std::int64_t EntrySize);
+// The whole tile records that ByteCount bytes of an entry hold (fewer than its
+// count where the archive ends inside the entry).
+std::int32_t TerrainTilesHeld(std::size_t ByteCount);
 
 // Tile Index of the entry's bytes. A tile whose size is not 20 x 18 raises
 // Exception "All TERRAIN.LBX graphics expected to be 20x18"; missing bytes,
