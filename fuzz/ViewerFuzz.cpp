@@ -157,7 +157,13 @@ class TJsonReader {
       if (c == '"') return out;
       Expect(static_cast<unsigned char>(c) >= 0x20, "a JSON string holds a control character");
       if (c != '\\') {
+        // The run of plain characters up to the next quote or escape, at once.
+        const std::size_t end = std::min(text_.find_first_of("\"\\", at_), text_.size());
+        for (std::size_t i = at_; i < end; ++i)
+          Expect(static_cast<unsigned char>(text_[i]) >= 0x20, "a JSON string holds a control character");
         out += c;
+        out.append(text_.substr(at_, end - at_));
+        at_ = end;
         continue;
       }
       Expect(at_ < text_.size(), "a JSON string ends in an escape");

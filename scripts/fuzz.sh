@@ -31,7 +31,9 @@ for name in $fuzzers; do targets="$targets fuzz_$name"; done
 # shellcheck disable=SC2086
 cmake --build "$build" -j"$(nproc)" --target $targets
 
-export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1
+# Allocations keep 5 frames of where they were made, not 30: unwinding took a tenth
+# of the viewer fuzzer's time. A finding's regression test replays it with all of them.
+export ASAN_OPTIONS=abort_on_error=1:detect_leaks=1:malloc_context_size=5
 export UBSAN_OPTIONS=abort_on_error=1:print_stacktrace=1
 # One fuzzer: its status and its line of the summary in $build/<name>.result.
 run_fuzzer() {

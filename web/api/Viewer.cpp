@@ -62,6 +62,7 @@ void SetResult(const std::string& text) { Result.assign(text.begin(), text.end()
 // A string as a JSON string, every byte below 0x20 escaped, the rest as it is.
 std::string Json(const std::string& text) {
   std::string out = "\"";
+  out.reserve(text.size() + 2);
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
