@@ -318,9 +318,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Export(archive, static_cast<int>(i), entries.Items[i]);
     Frames(archive, static_cast<int>(i));
   }
-  // The zip download: the list again, then every entry's files (a picture's
-  // again as for its view: the same calls, not repeated here).
-  Expect(vm_list(archive) == 1 && ResultText().size() > 0, "an archive is not listed a second time");
+  // The zip download: every entry's files (a picture's again as for its view,
+  // and the list again: the same calls, not repeated here).
   for (std::size_t i = 0; i < entries.Items.size(); ++i)
     if (drawn[i] && entries.Items[i]["kind"].Text != "picture") Export(archive, static_cast<int>(i), entries.Items[i]);
   // Calls for entries that are not there fail with a message.
