@@ -41,12 +41,12 @@ void replace_child(node* from, node* to, node*& root) {
 // The two sides of a node, so that each step of the balancing is written once
 // for a node on the left and mirrored by swapping the sides.
 using side = node* node::*;
-constexpr side left = &node::_M_left;
-constexpr side right = &node::_M_right;
+constexpr side left_link = &node::_M_left;
+constexpr side right_link = &node::_M_right;
 
 // Lifts x's child on side `up` into x's place; x becomes its child on the
-// other side (rotating left lifts the right child: rotate(x, right, left)).
-void rotate(node* x, side up, side down, node*& root) {
+// other side (rotating left lifts the right child: lift(x, right_link, left_link)).
+void lift(node* x, side up, side down, node*& root) {
   node* y = x->*up;
   x->*up = y->*down;
   if (y->*down != nullptr) (y->*down)->_M_parent = x;
@@ -111,24 +111,24 @@ void _Rb_tree_insert_and_rebalance(const bool insert_left, _Rb_tree_node_base* x
   }
   while (x != root && x->_M_parent->_M_color == red) {
     node* grandparent = x->_M_parent->_M_parent;
-    // near: the side x's parent hangs on; far: the uncle's.
+    // inner: the side x's parent hangs on; outer: the uncle's.
     const bool on_left = x->_M_parent == grandparent->_M_left;
-    const side near = on_left ? left : right;
-    const side far = on_left ? right : left;
-    node* uncle = grandparent->*far;
+    const side inner = on_left ? left_link : right_link;
+    const side outer = on_left ? right_link : left_link;
+    node* uncle = grandparent->*outer;
     if (!is_black(uncle)) {
       x->_M_parent->_M_color = black;
       uncle->_M_color = black;
       grandparent->_M_color = red;
       x = grandparent;
     } else {
-      if (x == x->_M_parent->*far) {
+      if (x == x->_M_parent->*outer) {
         x = x->_M_parent;
-        rotate(x, far, near, root);
+        lift(x, outer, inner, root);
       }
       x->_M_parent->_M_color = black;
       grandparent->_M_color = red;
-      rotate(grandparent, near, far, root);
+      lift(grandparent, inner, outer, root);
     }
   }
   root->_M_color = black;
@@ -172,32 +172,32 @@ _Rb_tree_node_base* _Rb_tree_rebalance_for_erase(_Rb_tree_node_base* z, _Rb_tree
   if (gone == red) return z;
 
   while (x != root && is_black(x)) {
-    // near: the side x hangs on (x may be null); far: its sibling's.
+    // inner: the side x hangs on (x may be null); outer: its sibling's.
     const bool on_left = x == x_parent->_M_left;
-    const side near = on_left ? left : right;
-    const side far = on_left ? right : left;
-    node* w = x_parent->*far;
+    const side inner = on_left ? left_link : right_link;
+    const side outer = on_left ? right_link : left_link;
+    node* w = x_parent->*outer;
     if (w->_M_color == red) {
       w->_M_color = black;
       x_parent->_M_color = red;
-      rotate(x_parent, far, near, root);
-      w = x_parent->*far;
+      lift(x_parent, outer, inner, root);
+      w = x_parent->*outer;
     }
     if (is_black(w->_M_left) && is_black(w->_M_right)) {
       w->_M_color = red;
       x = x_parent;
       x_parent = x_parent->_M_parent;
     } else {
-      if (is_black(w->*far)) {
-        (w->*near)->_M_color = black;
+      if (is_black(w->*outer)) {
+        (w->*inner)->_M_color = black;
         w->_M_color = red;
-        rotate(w, near, far, root);
-        w = x_parent->*far;
+        lift(w, inner, outer, root);
+        w = x_parent->*outer;
       }
       w->_M_color = x_parent->_M_color;
       x_parent->_M_color = black;
-      if (w->*far != nullptr) (w->*far)->_M_color = black;
-      rotate(x_parent, far, near, root);
+      if (w->*outer != nullptr) (w->*outer)->_M_color = black;
+      lift(x_parent, outer, inner, root);
       break;
     }
   }
