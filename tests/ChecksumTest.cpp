@@ -11,7 +11,7 @@
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> TextBytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 }  // namespace
 
@@ -24,10 +24,10 @@ TEST(Sum64, GivesTheFixedValuesOfItsDescription) {
   } cases[] = {
       {{}, "9353dfc8a195f3e2"},
       {{0}, "d73b0fe75d4c0c8c"},  // not the empty sum: the length counts
-      {Bytes("a"), "6deed6d33f046761"},
-      {Bytes("abcdefgh"), "3262071a856d4cba"},   // one whole word
-      {Bytes("abcdefghi"), "dccdaf07e1f8363b"},  // and one byte behind it
-      {Bytes("The quick brown fox jumps over the lazy dog"), "fd665803f3ed46ac"},
+      {TextBytes("a"), "6deed6d33f046761"},
+      {TextBytes("abcdefgh"), "3262071a856d4cba"},   // one whole word
+      {TextBytes("abcdefghi"), "dccdaf07e1f8363b"},  // and one byte behind it
+      {TextBytes("The quick brown fox jumps over the lazy dog"), "fd665803f3ed46ac"},
       {counting, "eba5ada40002c789"},
   };
   for (const auto& c : cases) EXPECT_EQ(ChecksumText(Sum64(c.bytes)), c.sum) << c.bytes.size() << " bytes";

@@ -131,27 +131,17 @@ TEST_F(PackEdit, ASoundAtAnotherExpressibleRateTakesItsTimeConstant) {
   ExpectOutputsAsEdited(again, "SOUND.LBX");
 }
 
-namespace {
-
-const fs::path Scripts = fs::path(__FILE__).parent_path().parent_path();
-const std::string SongsMatch = (Scripts / "songs_match.py").string();
-
-}  // namespace
-
 TEST_F(PackEdit, AnEditedMidiIsWrittenBackAsXmiAndPlaysAsEditedWhileTheOtherSongsAreCopied) {
   Extract("MUSIC.LBX");
   int status = 0;
   // The edits a user makes in a MIDI editor: notes moved, another instrument, a tempo change.
-  const std::string edited = testsupport::Shell(
-      "/usr/bin/python3 '" + (Scripts / "edit_song.py").string() + "' edit '" + (dir / "edit/MUSIC_000.mid") + "' 2>&1",
-      &status);
+  const std::string edited = RunTestScript("edit_song.py", {"edit", dir / "edit/MUSIC_000.mid"}, status);
   ASSERT_EQ(status, 0) << edited;
   const std::string again = PackAndExtractAgain("MUSIC.LBX");
   EXPECT_NE(packErr.find("MUSIC.LBX: 78 entries copied, 1 encoded"), std::string::npos) << packErr;
   const std::string back = dir / "back.mid";
   testkit::WriteBytes(back, StrictMidi(ReadBytes(again + "/MUSIC_000.mid"), back));
-  const std::string match = testsupport::Shell(
-      "/usr/bin/python3 '" + SongsMatch + "' '" + (dir / "edit/MUSIC_000.mid") + "' '" + back + "' 2>&1", &status);
+  const std::string match = RunTestScript("songs_match.py", {dir / "edit/MUSIC_000.mid", back}, status);
   EXPECT_EQ(status, 0) << match;
   ExpectOutputsAsEdited(again, "MUSIC.LBX", {"MUSIC_000.mid"});
 }

@@ -99,4 +99,11 @@ void RewriteAsVersion2(const std::string& Folder, const std::string& Archive) {
   testkit::WriteBytes(path, testkit::FromText(text));
 }
 
+std::string RunTestScript(const std::string& name, const std::vector<std::string>& args, int& status) {
+  const std::filesystem::path scripts = std::filesystem::path(__FILE__).parent_path().parent_path();
+  std::string command = "/usr/bin/python3 '" + (scripts / name).string() + "'";
+  for (const std::string& arg : args) command += " '" + arg + "'";
+  return testsupport::Shell(command + " 2>&1", &status);
+}
+
 }  // namespace packtesting

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "pack/PackArchive.h"
 #include "TestSupport.h"
@@ -38,5 +39,9 @@ void RewriteAsVersion2(const std::string& Folder, const std::string& Archive);
 
 // Extracts the archive with velmark into a fresh folder of its own and returns the folder.
 std::string VelmarkOutputs(const std::string& archive, const std::string& folder);
+
+// Runs one of the tests' Python scripts (tests/NAME) with the arguments; returns
+// what it printed, its exit status in `status`.
+std::string RunTestScript(const std::string& name, const std::vector<std::string>& args, int& status);
 
 }  // namespace packtesting

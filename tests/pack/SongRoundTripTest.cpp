@@ -19,15 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path Scripts = fs::path(__FILE__).parent_path().parent_path();
-
-// Runs one of the test scripts with the arguments; returns its output, the status in `status`.
-std::string Script(const std::string& name, const std::vector<std::string>& args, int& status) {
-  std::string command = "/usr/bin/python3 '" + (Scripts / name).string() + "'";
-  for (const std::string& arg : args) command += " '" + arg + "'";
-  return Shell(command + " 2>&1", &status);
-}
-
 struct TSongSet {
   const char* name;
   const char* edited;  // the song the edit test changes: a short one with several parts where there are
@@ -90,7 +81,7 @@ TEST_P(SongRoundTrip, EverySongOpensInMidoAndComesBackFromXmiAsTheSameSongWhileA
     pairs.push_back(dir / ("again/" + song));
   }
   int status = 0;
-  const std::string match = Script("songs_match.py", pairs, status);
+  const std::string match = packtesting::RunTestScript("songs_match.py", pairs, status);
   EXPECT_EQ(status, 0) << match;
 }
 
@@ -101,9 +92,9 @@ TEST_P(SongRoundTrip, AnEditedSongPlaysAndSoundsAsEditedAfterPackingAndAWrongIns
   fs::copy_file(edited, dir / "original.mid");
   fs::copy_file(edited, dir / "wrong.mid");
   int status = 0;
-  std::string out = Script("edit_song.py", {"edit", edited}, status);
+  std::string out = packtesting::RunTestScript("edit_song.py", {"edit", edited}, status);
   ASSERT_EQ(status, 0) << out;
-  out = Script("edit_song.py", {"instrument", dir / "wrong.mid"}, status);
+  out = packtesting::RunTestScript("edit_song.py", {"instrument", dir / "wrong.mid"}, status);
   ASSERT_EQ(status, 0) << out;
 
   fs::create_directory(dir / "packed");
@@ -127,12 +118,12 @@ TEST_P(SongRoundTrip, AnEditedSongPlaysAndSoundsAsEditedAfterPackingAndAWrongIns
   testkit::WriteBytes(back, StrictMidi(ReadBytes(dir / "seqconv/SONG.mid"), back));
   EXPECT_EQ(ReadBytes(back), ReadBytes(dir / ("again/" + song + ".mid")));
 
-  out = Script("songs_match.py", {edited, back}, status);
+  out = packtesting::RunTestScript("songs_match.py", {edited, back}, status);
   EXPECT_EQ(status, 0) << out;
-  out = Script("renders_match.py", {edited, back}, status);
+  out = packtesting::RunTestScript("renders_match.py", {edited, back}, status);
   EXPECT_EQ(status, 0) << out;
   // The check has teeth: one instrument changed and nothing else is heard.
-  out = Script("renders_match.py", {dir / "original.mid", dir / "wrong.mid"}, status);
+  out = packtesting::RunTestScript("renders_match.py", {dir / "original.mid", dir / "wrong.mid"}, status);
   EXPECT_EQ(status, 1) << out;
 }
 
