@@ -16,7 +16,7 @@ namespace {
 using namespace testsupport;
 
 // A record table: u16 record count, u16 record size, then the records.
-Bytes RecordTable(unsigned count, unsigned size, std::size_t total) {
+Bytes RecordTableOfSize(unsigned count, unsigned size, std::size_t total) {
   Bytes table;
   testkit::PutU16LE(table, count);
   testkit::PutU16LE(table, size);
@@ -41,7 +41,7 @@ bool AnyFileStartsWith(const std::string& folder, const std::string& prefix) {
 // entry 1 and entry 0 of other archives go through the ordinary rules.
 TEST(KindDetection, TerrainArchiveNameIgnoresLetterCase) {
   const Bytes tiles(192, 0);  // a tile set without tiles; as anything else it is unrecognised
-  const Bytes table = RecordTable(2, 3, 10);
+  const Bytes table = RecordTableOfSize(2, 3, 10);
   const struct {
     std::string archive;
     bool terrain;
@@ -75,7 +75,7 @@ TEST(KindDetection, SoundNeedsAtLeast43Bytes) {
 
 TEST(KindDetection, RecordTableSizeMustMatchExactly) {
   TempDir dir;
-  testkit::WriteBytes(dir / "T.LBX", testkit::MakeLbx({RecordTable(2, 3, 10), RecordTable(2, 3, 11)}));
+  testkit::WriteBytes(dir / "T.LBX", testkit::MakeLbx({RecordTableOfSize(2, 3, 10), RecordTableOfSize(2, 3, 11)}));
   const RunResult run = RunVelmark({"T.LBX"}, dir.Path());
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(FileExists(dir / "T_000.zundata"));
@@ -121,7 +121,7 @@ TEST(KindDetection, PictureRuleSkipsAnOffsetTableLongerThanTheEntry) {
 TEST(KindDetection, RawModeCopiesEveryEntryUnderTheDefaultTag) {
   testkit::FrameImage frame;
   frame.columns = {{1, 2}, {3, 4}};
-  const std::vector<Bytes> entries{testkit::MakePicture(2, 2, std::nullopt, {frame}), RecordTable(2, 3, 10),
+  const std::vector<Bytes> entries{testkit::MakePicture(2, 2, std::nullopt, {frame}), RecordTableOfSize(2, 3, 10),
                                    SoundEntry(true)};
   TempDir dir;
   testkit::WriteBytes(dir / "TERRAIN.LBX", testkit::MakeLbx(entries));
