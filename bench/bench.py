@@ -360,8 +360,12 @@ class Bench:
         keep = set(archives)
         output = os.path.join(self.work, "one-thread-files")
         command = [self.lbxtool, "extract"] + archives + ["-o", output, "-j", "1"]
+        # Both write into a folder emptied of their files, not made anew: a new
+        # folder costs the file system more to fill (about 0.1 s of system time for
+        # these 14,000 files here), which is not either program's work.
+        os.makedirs(output, exist_ok=True)
         times, unstable = steady_side_by_side(
-            (lambda: remove(output), lambda: run(command, tool)),
+            (lambda: clear_except(output, set()), lambda: run(command, tool)),
             (lambda: clear_except(batch, keep), lambda: run([self.velmark], batch)),
             self.pairs)
         tool_time, batch_time, ratio = medians(times)

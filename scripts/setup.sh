@@ -13,7 +13,7 @@ build=(
   libfreetype-dev libfontconfig-dev  # text on the terrain sheet
   fontconfig fonts-liberation        # a narrow sans face for the sheet's labels
   libpng-dev nlohmann-json3-dev      # lbxtool's PNG files and JSON listings
-  libgif-dev libfluidsynth-dev libsndfile1-dev  # lbxtool's GIF files and songs as audio
+  libfluidsynth-dev libsndfile1-dev  # lbxtool's songs as audio
 )
 test=(
   libgtest-dev                       # unit tests

@@ -103,8 +103,6 @@ const std::string ViewsUsage =
     "                     (default " + DefaultSoundFont + ")\n";
 
 void CheckViewsAvailable(const TPlanOptions& Outputs) {
-  if (Outputs.Gif && !PictureGifAvailable())
-    throw EUsageError("--gif is not available: this lbxtool was built without giflib");
   if (Outputs.Audio && !SongAudioAvailable())
     throw EUsageError("--audio is not available: this lbxtool was built without libfluidsynth");
 }

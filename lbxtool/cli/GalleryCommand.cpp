@@ -35,7 +35,7 @@ int RunGallery(const std::vector<std::string>& Args) {
   extract.KeepGoing = true;
   extract.Outputs.Images = TFileFormat::Png;
   extract.Outputs.Sheet = true;
-  extract.Outputs.Gif = PictureGifAvailable();
+  extract.Outputs.Gif = true;
   extract.Outputs.Audio = SongAudioAvailable();
   TArgReader reader(Args);
   while (reader.NextOption())

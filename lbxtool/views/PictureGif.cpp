@@ -1,56 +1,24 @@
 #include "views/PictureGif.h"
 
-#include <gif_lib.h>
-
 #include <algorithm>
 #include <array>
-#include <exception>
 #include <limits>
 #include <memory>
 #include <vector>
 
+#include "format/Gif.h"
 #include "format/Picture.h"
 #include "views/PictureColors.h"
 #include "platform/Exception.h"
 
 namespace {
 
-// The sink behind giflib's output function, and the first exception the sink
-// raised: it is held while giflib unwinds by its error codes, then raised.
-struct TGifTarget {
-  TSink& Sink;
-  std::exception_ptr Failure;
-};
-
-int WriteToSink(GifFileType* gif, const GifByteType* bytes, int count) {
-  auto* target = static_cast<TGifTarget*>(gif->UserData);
-  if (target->Failure) return 0;
-  try {
-    target->Sink.Write(std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(count)));
-    return count;
-  } catch (...) {
-    target->Failure = std::current_exception();
-    return 0;
-  }
-}
-
-struct TGifCloser {
-  void operator()(GifFileType* gif) const {
-    int error = 0;
-    EGifCloseFile(gif, &error);
-  }
-};
-using TGifFile = std::unique_ptr<GifFileType, TGifCloser>;
-
-struct TColorMapFree {
-  void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
-};
-
 // Which index each code is written as, and the index of the background.
 struct TGifCodes {
   std::array<std::uint8_t, 256> Index{};
   TColorTable Colors{};
   int Background = -1;   // -1: no pixel is background
+  int Moved = -1;        // the code drawn with another's index, -1 for none
   bool Transparent = false;
 };
 
@@ -86,95 +54,51 @@ TGifCodes PlanGifCodes(const TPictureColors& plan) {
         give = b;
       }
   codes.Index[give] = static_cast<std::uint8_t>(keep);
+  codes.Moved = static_cast<int>(give);
   codes.Colors[give] = BackgroundColor;
   codes.Background = static_cast<int>(give);
   return codes;
 }
 
-void Check(int result, GifFileType* gif, const TGifTarget& target, const std::string& name) {
-  if (result == GIF_OK) return;
-  if (target.Failure) std::rethrow_exception(target.Failure);
-  throw Exception("Cannot write the GIF of " + name + ": " + GifErrorString(gif->Error));
-}
-
 }  // namespace
 
-bool PictureGifAvailable() { return true; }
-
 struct TPictureGifWriter::TState {
-  TState(TSink& sink, const std::string& name) : Target{sink, nullptr}, Name(name) {}
-  TGifTarget Target;
-  std::string Name;
-  TGifFile Gif;
   TGifCodes Codes;
-  GifByteType Extension[4]{};
-  std::vector<GifPixelType> Line;
-
-  void Check(int result) const { ::Check(result, Gif.get(), Target, Name); }
+  std::unique_ptr<TGifWriter> Gif;
+  std::vector<std::uint8_t> Frame;
 };
 
 TPictureGifWriter::TPictureGifWriter(TSink& Sink, const TPicture& Picture, const TPictureColors& Colors,
                                      const std::string& Name, unsigned DelayHundredths)
-    : state_(std::make_unique<TState>(Sink, Name)) {
+    : state_(std::make_unique<TState>()) {
   if (Picture.FrameCount == 0 || Picture.Width == 0 || Picture.Height == 0)
     throw Exception("Cannot write a GIF of " + Name + ": the picture has no frames or no pixels");
   TState& s = *state_;
   s.Codes = PlanGifCodes(Colors);
-  std::array<GifColorType, 256> colors{};
-  for (unsigned c = 0; c < 256; ++c)
-    colors[c] = {static_cast<GifByteType>(RedOf(s.Codes.Colors[c])), static_cast<GifByteType>(GreenOf(s.Codes.Colors[c])),
-                 static_cast<GifByteType>(BlueOf(s.Codes.Colors[c]))};
-  const std::unique_ptr<ColorMapObject, TColorMapFree> map(GifMakeMapObject(256, colors.data()));
-  if (!map) throw Exception("Cannot write the GIF of " + Name + ": out of memory");
-
-  int error = 0;
-  s.Gif.reset(EGifOpen(&s.Target, WriteToSink, &error));
-  if (!s.Gif) throw Exception("Cannot write the GIF of " + Name + ": " + GifErrorString(error));
-  GifFileType* g = s.Gif.get();
-  EGifSetGifVersion(g, true);
-  s.Check(EGifPutScreenDesc(g, static_cast<int>(Picture.Width), static_cast<int>(Picture.Height), 8,
-                            std::max(s.Codes.Background, 0), map.get()));
-
-  static const GifByteType application[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
-  static const GifByteType loopForever[] = {1, 0, 0};
-  s.Check(EGifPutExtensionLeader(g, APPLICATION_EXT_FUNC_CODE));
-  s.Check(EGifPutExtensionBlock(g, sizeof application, application));
-  s.Check(EGifPutExtensionBlock(g, sizeof loopForever, loopForever));
-  s.Check(EGifPutExtensionTrailer(g));
-
-  GraphicsControlBlock control{};
-  control.DisposalMode = s.Codes.Transparent ? DISPOSE_BACKGROUND : DISPOSE_DO_NOT;
-  control.UserInputFlag = false;
-  control.DelayTime = static_cast<int>(std::min(DelayHundredths, 65535u));
-  control.TransparentColor = s.Codes.Transparent ? s.Codes.Background : NO_TRANSPARENT_COLOR;
-  EGifGCBToExtension(&control, s.Extension);
-  s.Line.resize(Picture.Width);
+  const auto background = static_cast<std::uint8_t>(std::max(s.Codes.Background, 0));
+  s.Gif = std::make_unique<TGifWriter>(Sink, Picture.Width, Picture.Height, s.Codes.Colors,
+                                       s.Codes.Transparent ? s.Codes.Background : -1, background, DelayHundredths);
+  s.Frame.resize(static_cast<std::size_t>(Picture.Width) * Picture.Height);
 }
 
 TPictureGifWriter::~TPictureGifWriter() = default;
 
 void TPictureGifWriter::Frame(const TPictureCanvas& Canvas) {
   TState& s = *state_;
-  GifFileType* g = s.Gif.get();
-  const int width = static_cast<int>(Canvas.Width()), height = static_cast<int>(Canvas.Height());
   const std::uint8_t background = static_cast<std::uint8_t>(std::max(s.Codes.Background, 0));
-  s.Check(EGifPutExtension(g, GRAPHICS_EXT_FUNC_CODE, sizeof s.Extension, s.Extension));
-  s.Check(EGifPutImageDesc(g, 0, 0, width, height, false, nullptr));
-  for (unsigned y = 0; y < Canvas.Height(); ++y) {
+  std::uint8_t* out = s.Frame.data();
+  for (unsigned y = 0; y < Canvas.Height(); ++y, out += Canvas.Width()) {
     const std::span<const std::uint8_t> row = Canvas.CodeRow(y), drawn = Canvas.DrawnRow(y);
-    for (std::size_t x = 0; x < s.Line.size(); ++x) s.Line[x] = drawn[x] ? s.Codes.Index[row[x]] : background;
-    s.Check(EGifPutLine(g, s.Line.data(), width));
+    if (s.Codes.Moved < 0) {
+      for (std::size_t x = 0; x < row.size(); ++x) out[x] = drawn[x] ? row[x] : background;
+    } else {
+      for (std::size_t x = 0; x < row.size(); ++x) out[x] = drawn[x] ? s.Codes.Index[row[x]] : background;
+    }
   }
+  s.Gif->Frame(s.Frame);
 }
 
-void TPictureGifWriter::Close() {
-  TState& s = *state_;
-  int error = 0;
-  const int closed = EGifCloseFile(s.Gif.release(), &error);
-  if (s.Target.Failure) std::rethrow_exception(s.Target.Failure);
-  if (closed != GIF_OK) throw Exception("Cannot write the GIF of " + s.Name + ": " + GifErrorString(error));
-}
-
+void TPictureGifWriter::Close() { state_->Gif->Close(); }
 void WritePictureGif(TSink& Sink, std::span<const std::uint8_t> Bytes, const std::string& Name,
                      unsigned DelayHundredths) {
   const TPicture picture = DecodePicture(Bytes);

@@ -1,16 +1,10 @@
-// Picture entries as one animated GIF each, written through giflib: the frames
-// as the BMP files show them, in order, looping forever.
-//
-//   "GIF89a", logical screen: the picture's size, a global table of 256 colours
-//   application extension "NETSCAPE2.0": sub-block 01, loop count 0 (forever)
-//   per frame: graphic control extension (delay in hundredths of a second,
-//              the transparent index, disposal), the whole picture as one image
-//   trailer 3B
+// Picture entries as one animated GIF each (format/Gif.h): the frames as the
+// BMP files show them, in order, looping forever, the delay in hundredths of a
+// second.
 //
 // Colours follow PictureColors.h. The background of the frames is the
-// transparent index; every frame replaces the whole picture and is cleared
-// before the next (disposal "restore to background"), so a pixel that a later
-// frame leaves as background shows as background, not as what was there.
+// transparent index, so a pixel that a later frame leaves as background shows
+// as background, not as what was there.
 // Where the frames draw all 256 codes and leave background, the background
 // stays magenta: it takes a code whose colour is magenta, or else one of two
 // codes that show the same colour (its pixels drawn with the other), or else,
@@ -28,9 +22,6 @@
 // The delay GIF files count in hundredths of a second, from milliseconds:
 // rounded to the nearest hundredth, at least 1.
 constexpr unsigned GifDelayFromMs(unsigned Milliseconds) { return Milliseconds < 15 ? 1 : (Milliseconds + 5) / 10; }
-
-// Whether this build has the GIF writer; without it WritePictureGif refuses.
-bool PictureGifAvailable();
 
 struct TPicture;
 struct TPictureColors;

@@ -28,7 +28,6 @@ std::set<std::string> Files(const std::string& folder) {
   return {names.begin(), names.end()};
 }
 
-#ifdef VELMARK_MEDIA
 TEST(ExtractViews, GifAndSheetOfEverySamplePictureShowItsBmpFramesAndListNamesThem) {
   TempDir samples, views, bmp;
   MakeSamples(samples);
@@ -75,6 +74,7 @@ TEST(ExtractViews, GifAndSheetOfEverySamplePictureShowItsBmpFramesAndListNamesTh
   }
 }
 
+#ifdef VELMARK_MEDIA
 TEST(ExtractViews, SongsAsAudioAreTheSameOnAnyThreadsAndTheFolderStillPacksToTheArchive) {
   TempDir samples, one, four;
   MakeSamples(samples);

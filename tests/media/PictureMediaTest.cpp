@@ -114,7 +114,6 @@ std::string AllOk(unsigned frames) {
   return lines;
 }
 
-#ifdef VELMARK_MEDIA
 TEST(PictureGif, EveryFrameShowsTheBmpPixelsWithTheBackgroundTransparentAndLoopsForever) {
   for (const TPictureCase& c : PictureCases) {
     SCOPED_TRACE(c.Name);
@@ -152,7 +151,6 @@ TEST(PictureGif, PictureWithoutFramesIsRefusedBeforeAnyByte) {
   EXPECT_THROW(WritePictureGif(sink, testkit::MakePicture(layout), "P_000", 10), std::exception);
   EXPECT_TRUE(sink.Data.empty());
 }
-#endif
 
 TEST(PictureSheet, JsonRectanglesCutOutExactlyTheBmpFrames) {
   for (const TPictureCase& c : PictureCases) {
