@@ -56,9 +56,10 @@ bool EncodeRows(png_structp png, png_infop info, TPngContext* context, const TPn
   png_set_write_fn(png, context, OnWrite, OnFlush);
   // One filter and quick deflating, not libpng's search over all five filters
   // at level 6: that search took most of a sprite sheet's time for a few percent
-  // of its size. Indexed rows stay unfiltered, as libpng has them.
+  // of its size. Indexed rows stay unfiltered, as libpng has them. Level 2 takes
+  // no longer than level 1 on the sheets and makes them a fifth smaller.
   if (layout->ColorType != PNG_COLOR_TYPE_PALETTE) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-  png_set_compression_level(png, 1);
+  png_set_compression_level(png, 2);
   png_set_IHDR(png, info, layout->Width, layout->Height, 8, layout->ColorType, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (!layout->Palette.empty())
