@@ -88,10 +88,10 @@ void TPictureGifWriter::Frame(const TPictureCanvas& Canvas) {
   const std::uint8_t background = static_cast<std::uint8_t>(std::max(s.Codes.Background, 0));
   std::uint8_t* out = s.Frame.data();
   for (unsigned y = 0; y < Canvas.Height(); ++y, out += Canvas.Width()) {
-    const std::span<const std::uint8_t> row = Canvas.CodeRow(y), drawn = Canvas.DrawnRow(y);
     if (s.Codes.Moved < 0) {
-      for (std::size_t x = 0; x < row.size(); ++x) out[x] = drawn[x] ? row[x] : background;
+      Canvas.CodesOr(y, background, {out, Canvas.Width()});
     } else {
+      const std::span<const std::uint8_t> row = Canvas.CodeRow(y), drawn = Canvas.DrawnRow(y);
       for (std::size_t x = 0; x < row.size(); ++x) out[x] = drawn[x] ? s.Codes.Index[row[x]] : background;
     }
   }

@@ -26,8 +26,6 @@ void WriteFramePng(TSink& Sink, const TPictureCanvas& Canvas, const TPictureColo
   }
   const TIndexedPalette palette = IndexedPalette(Colors, transparent);
   const std::uint8_t background = static_cast<std::uint8_t>(std::max(transparent, 0));
-  WriteIndexedPng(Sink, Canvas.Width(), Canvas.Height(), palette.Colors, palette.Alpha, [&](unsigned y, std::span<std::uint8_t> indexes) {
-    const std::span<const std::uint8_t> codes = Canvas.CodeRow(y), drawn = Canvas.DrawnRow(y);
-    for (std::size_t x = 0; x < codes.size(); ++x) indexes[x] = drawn[x] ? codes[x] : background;
-  });
+  WriteIndexedPng(Sink, Canvas.Width(), Canvas.Height(), palette.Colors, palette.Alpha,
+                  [&](unsigned y, std::span<std::uint8_t> indexes) { Canvas.CodesOr(y, background, indexes); });
 }

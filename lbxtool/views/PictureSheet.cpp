@@ -77,7 +77,7 @@ void WritePictureSheet(TSink& Png, TSink& Json, const TPicture& Picture, const T
       const std::span<const std::uint8_t> codes = canvas.CodeRow(y), drawn = canvas.DrawnRow(y);
       std::uint8_t* out = band.data() + y * stride + static_cast<std::size_t>(column) * picture.Width * depth;
       if (indexed) {
-        for (std::size_t x = 0; x < codes.size(); ++x) out[x] = drawn[x] ? codes[x] : empty;
+        canvas.CodesOr(y, empty, {out, codes.size()});
         continue;
       }
       for (std::size_t x = 0; x < codes.size(); ++x, out += 4) {

@@ -51,8 +51,7 @@ class TLzwTable {
   explicit TLzwTable(std::size_t Pixels) {
     const std::size_t codes = std::min<std::size_t>(Pixels, kLastCode - kEndCode);
     while (bits_ < kMostBits && (std::size_t{1} << bits_) < 2 * codes) ++bits_;
-    slots_.resize(std::size_t{1} << bits_);
-    Clear();
+    slots_.assign(std::size_t{1} << bits_, kEmpty);
   }
   void Clear() { std::fill(slots_.begin(), slots_.end(), kEmpty); }
   // The code of Prefix followed by Index, or -1 and the slot where it goes.

@@ -156,6 +156,19 @@ TPictureCanvas::TPictureCanvas(unsigned Width, unsigned Height) : width_(Width),
 
 void TPictureCanvas::Reset() { std::fill(drawn_.begin(), drawn_.end(), 0); }
 
+void TPictureCanvas::CodesOr(unsigned y, std::uint8_t Background, std::span<std::uint8_t> Out) const {
+  // Kept apart (no byte written may be the width or a code), the loop takes
+  // many pixels a step.
+  const std::uint8_t* __restrict codes = CodeRow(y).data();
+  const std::uint8_t* __restrict drawn = DrawnRow(y).data();
+  std::uint8_t* __restrict out = Out.data();
+  const std::size_t width = width_;
+  for (std::size_t x = 0; x < width; ++x) {
+    const auto keep = static_cast<std::uint8_t>(0u - drawn[x]);  // FF where drawn
+    out[x] = static_cast<std::uint8_t>((codes[x] & keep) | (Background & ~keep));
+  }
+}
+
 void DrawPictureFrame(TPictureCanvas& Canvas, const TPicture& Picture, std::span<const std::uint8_t> Frame,
                       unsigned Index) {
   // A frame of no bytes has no reset flag: it leaves the picture as it was.

@@ -100,6 +100,8 @@ class TPictureCanvas {
   std::span<const std::uint8_t> CodeRow(unsigned y) const { return Row(codes_, y); }
   // 1 where a frame drew, 0 for the background.
   std::span<const std::uint8_t> DrawnRow(unsigned y) const { return Row(drawn_, y); }
+  // Row y's codes into Out (Width() bytes), Background where no frame drew.
+  void CodesOr(unsigned y, std::uint8_t Background, std::span<std::uint8_t> Out) const;
 
  private:
   std::span<const std::uint8_t> Row(const std::vector<std::uint8_t>& plane, unsigned y) const {
