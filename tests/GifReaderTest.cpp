@@ -1,6 +1,6 @@
 // The test kit's GIF reader on files built here code by code: the code widths,
 // the string given as it is added, the screen through transparency and each
-// disposal, and malformed files refused for the right reason. Then the GIF
+// disposal, and malformed files refused for the right reason; and the GIF
 // writer's codes, read by it.
 #include <gtest/gtest.h>
 
@@ -168,6 +168,27 @@ TEST(GifReader, MalformedFilesAreRefusedForTheirFault) {
       EXPECT_NE(std::string(error.what()).find(reason), std::string::npos) << error.what();
     }
   }
+}
+
+// A reader adds a string for the last code too, so the end code may be a bit
+// wider than that code: 4,093 pixels whose neighbouring pairs all differ make
+// a code each, the writer's table starts anew after 3,838 of them, and the end
+// follows 255 more, once the next free code is 512. Written in 9 bits, it ended
+// the codes a bit short of what a reader takes.
+TEST(GifReader, TheWritersEndCodeIsAsWideAsAReaderTakesIt) {
+  std::vector<std::uint8_t> pixels;  // each index, then it before each index above it: no pair twice
+  for (unsigned a = 0; pixels.size() < 4093; ++a) {
+    pixels.push_back(static_cast<std::uint8_t>(a));
+    for (unsigned b = a + 1; b < 256; ++b) pixels.insert(pixels.end(), {std::uint8_t(a), std::uint8_t(b)});
+  }
+  pixels.resize(4093);
+  TMemorySink sink;
+  TGifWriter gif(sink, 4093, 1, TColorTable{}, -1, 0, 10);
+  gif.Frame(pixels);
+  gif.Close();
+  const testkit::GifAnimation read = ReadGif(sink.Data);
+  ASSERT_EQ(read.frames.size(), 1u);
+  EXPECT_EQ(read.frames[0].screen, std::vector<int>(pixels.begin(), pixels.end()));
 }
 
 }  // namespace

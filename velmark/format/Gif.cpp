@@ -125,6 +125,9 @@ void WriteGifPixels(TSink& Sink, const std::uint8_t* Pixels, unsigned Width, uns
     }
   }
   if (current >= 0) put(static_cast<unsigned>(current), codeSize);
+  // A reader adds a string for this last code as for any other after the
+  // first, and widens its codes once its next free code (lastGiven + 1) needs it.
+  if (lastGiven + 1 == (1u << codeSize)) ++codeSize;
   put(kEndCode, codeSize);
   if (bitCount > 0) blocks.Byte(static_cast<std::uint8_t>(bits));
   blocks.Finish();
