@@ -1,6 +1,10 @@
 // Picture entries as one BMP file per frame, each showing the picture as it
 // stands after that frame: the colours of the codes drawn, magenta where no
 // frame has drawn since the last reset.
+#include <array>
+#include <bit>
+#include <cstring>
+
 #include "archive/LBXClasses.h"
 #include "archive/OutputFile.h"
 #include "archive/PictureFiles.h"
@@ -8,13 +12,30 @@
 #include "platform/Paths.h"
 
 void WriteFrameBmp(TSink& Sink, const TPictureCanvas& Canvas, const TColorTable& DrawnColors) {
+  // Each code's bytes, blue, green, red and a spare, then the background's 256
+  // times over: a pixel is one look-up at code + 256 * (not drawn), with no
+  // branch, and one 4-byte store whose spare byte the next pixel overwrites.
+  static_assert(std::endian::native == std::endian::little, "the stores put the word's low byte first");
+  std::array<std::uint32_t, 512> bytes{};
+  for (unsigned i = 0; i < 512; ++i) {
+    const TColor c = i < 256 ? DrawnColors[i] : BackgroundColor;
+    bytes[i] = BlueOf(c) | GreenOf(c) << 8 | RedOf(c) << 16;
+  }
   WriteBmp(Sink, Canvas.Width(), Canvas.Height(), [&](unsigned y, std::span<std::uint8_t> bgr) {
-    const std::span<const std::uint8_t> codes = Canvas.CodeRow(y), drawn = Canvas.DrawnRow(y);
-    for (std::size_t x = 0; x < codes.size(); ++x) {
-      const TColor c = drawn[x] ? DrawnColors[codes[x]] : BackgroundColor;
-      bgr[3 * x] = static_cast<std::uint8_t>(BlueOf(c));
-      bgr[3 * x + 1] = static_cast<std::uint8_t>(GreenOf(c));
-      bgr[3 * x + 2] = static_cast<std::uint8_t>(RedOf(c));
+    const std::uint8_t* __restrict codes = Canvas.CodeRow(y).data();
+    const std::uint8_t* __restrict drawn = Canvas.DrawnRow(y).data();
+    const std::uint32_t* __restrict table = bytes.data();
+    std::uint8_t* __restrict out = bgr.data();
+    const std::size_t width = Canvas.Width();
+    const auto at = [&](std::size_t x) { return table[codes[x] + 256u - (static_cast<unsigned>(drawn[x]) << 8)]; };
+    // The last pixel on its own: its spare byte would fall past the row.
+    for (std::size_t x = 0; x + 1 < width; ++x) {
+      const std::uint32_t pixel = at(x);
+      std::memcpy(out + 3 * x, &pixel, 4);
+    }
+    if (width > 0) {
+      const std::uint32_t pixel = at(width - 1);
+      std::memcpy(out + 3 * (width - 1), &pixel, 3);
     }
   });
 }
