@@ -71,5 +71,25 @@ int main(int argc, char* argv[]) {
   };
   viewer("every_kind", 0, {picture, runs, table, testkit::WithEntryHeader(voc), song, Bytes{}, Bytes{1, 2, 3}});
   viewer("terrain", 1, {terrain, picture});
+  // The GIF writer's animations (fuzz/GifWriterFuzz.cpp): width - 1, height - 1,
+  // indices used - 1, transparent, background, frames - 1, then each frame's
+  // operation with its fill and patches (left, top, width, height, fill).
+  Seed(corpus, "gif_writer", "one_pixel", Bytes{0, 0, 0, 0, 0, 0});
+  Seed(corpus, "gif_writer", "patches_over_transparency",
+       Bytes{15, 11, 7, 67, 1, 4,      // 16 x 12, indices 0-7, 3 transparent, five frames
+             2, 2, 0x12, 0x34,         // noise
+             1, 3, 2, 5, 4, 0, 5,      // a patch of index 5
+             0,                        // the same again
+             7, 0, 0, 8, 6, 3,         // the first frame, a patch of transparency
+             2, 0, 6});                // all index 6, followed by the first again
+  Seed(corpus, "gif_writer", "noise_64_opaque",
+       Bytes{63, 63, 255, 0, 0, 2,                           // 64 x 64, no transparent index, three frames
+             2, 2, 0xAB, 0xCD,                               // noise of all 256 indices
+             5, 10, 10, 20, 20, 0, 200, 0, 60, 63, 3, 2, 1, 2,  // two patches
+             2, 2, 9, 9});                                   // new noise
+  Bytes transparent255 = {7, 7, 255, 200, 0, 1, 2, 1};  // 8 x 8, 255 transparent, two frames
+  for (unsigned i = 0; i < 64; ++i) transparent255.push_back(static_cast<std::uint8_t>(i * 37 + 5));
+  for (const unsigned byte : {1, 2, 2, 3, 3, 3}) transparent255.push_back(static_cast<std::uint8_t>(byte));
+  Seed(corpus, "gif_writer", "transparent_index_255", transparent255);
   return 0;
 }
