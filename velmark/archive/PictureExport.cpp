@@ -1,6 +1,7 @@
 // Picture entries as one BMP file per frame, each showing the picture as it
 // stands after that frame: the colours of the codes drawn, magenta where no
 // frame has drawn since the last reset.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -16,11 +17,10 @@ void WriteFrameBmp(TSink& Sink, const TPictureCanvas& Canvas, const TColorTable&
   // times over: a pixel is one look-up at code + 256 * (not drawn), with no
   // branch, and one 4-byte store whose spare byte the next pixel overwrites.
   static_assert(std::endian::native == std::endian::little, "the stores put the word's low byte first");
-  std::array<std::uint32_t, 512> bytes{};
-  for (unsigned i = 0; i < 512; ++i) {
-    const TColor c = i < 256 ? DrawnColors[i] : BackgroundColor;
-    bytes[i] = BlueOf(c) | GreenOf(c) << 8 | RedOf(c) << 16;
-  }
+  const auto word = [](TColor c) { return BlueOf(c) | GreenOf(c) << 8 | RedOf(c) << 16; };
+  std::array<std::uint32_t, 512> bytes;
+  for (unsigned i = 0; i < 256; ++i) bytes[i] = word(DrawnColors[i]);
+  std::fill(bytes.begin() + 256, bytes.end(), word(BackgroundColor));
   WriteBmp(Sink, Canvas.Width(), Canvas.Height(), [&](unsigned y, std::span<std::uint8_t> bgr) {
     const std::uint8_t* __restrict codes = Canvas.CodeRow(y).data();
     const std::uint8_t* __restrict drawn = Canvas.DrawnRow(y).data();
