@@ -16,6 +16,7 @@
 //   a patch: left, top, width, height (each modulo what is left of the screen), a fill
 //   a fill: a kind byte; 0 one index (a byte), 1 an index from a byte for each
 //   pixel, 2 noise from a seed (two bytes), 3 the transparent index (or index 0)
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -57,19 +58,23 @@ struct TGifFuzzMovie {
 void GifFuzzFill(TGifFuzzInput& In, const TGifFuzzMovie& Movie, std::vector<std::uint8_t>& Frame, unsigned Left,
                  unsigned Top, unsigned Width, unsigned Height) {
   const unsigned kind = In.Next() % 4;
-  unsigned value = kind == 3 ? (Movie.Transparent >= 0 ? static_cast<unsigned>(Movie.Transparent) : 0)
-                   : kind == 0 ? In.Next() % Movie.Count
-                               : 0;
+  const unsigned solid = kind == 3 ? (Movie.Transparent >= 0 ? static_cast<unsigned>(Movie.Transparent) : 0)
+                         : kind == 0 ? In.Next() % Movie.Count
+                                     : 0;
   std::uint32_t seed = kind == 2 ? In.Next() << 8 | In.Next() : 0;
-  for (unsigned y = Top; y < Top + Height; ++y)
-    for (unsigned x = Left; x < Left + Width; ++x) {
-      if (kind == 1) value = In.Next() % Movie.Count;
-      if (kind == 2) {
+  for (unsigned y = Top; y < Top + Height; ++y) {
+    std::uint8_t* row = Frame.data() + static_cast<std::size_t>(y) * Movie.Width + Left;
+    if (kind == 1) {
+      for (unsigned x = 0; x < Width; ++x) row[x] = static_cast<std::uint8_t>(In.Next() % Movie.Count);
+    } else if (kind == 2) {
+      for (unsigned x = 0; x < Width; ++x) {
         seed = seed * 1664525u + 1013904223u;
-        value = (seed >> 24) % Movie.Count;
+        row[x] = static_cast<std::uint8_t>((seed >> 24) % Movie.Count);
       }
-      Frame[static_cast<std::size_t>(y) * Movie.Width + x] = static_cast<std::uint8_t>(value);
+    } else {
+      std::fill_n(row, Width, static_cast<std::uint8_t>(solid));
     }
+  }
 }
 
 TGifFuzzMovie GifFuzzMovie(std::span<const std::uint8_t> Bytes) {
@@ -124,25 +129,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   GifFuzzExpect(gif.width == movie.Width && gif.height == movie.Height, "the screen's size");
   GifFuzzExpect(gif.background == movie.Background && gif.loops == 0, "the background or the loop");
-  GifFuzzExpect(gif.colors.size() == 3 * colors.size(), "the colour table's size");
-  for (unsigned i = 0; i < colors.size(); ++i)
-    GifFuzzExpect(gif.colors[3 * i] == RedOf(colors[i]) && gif.colors[3 * i + 1] == GreenOf(colors[i]) &&
-                      gif.colors[3 * i + 2] == BlueOf(colors[i]),
-                  "a colour");
+  std::vector<std::uint8_t> rgb;
+  for (const TColor color : colors)
+    rgb.insert(rgb.end(), {static_cast<std::uint8_t>(RedOf(color)), static_cast<std::uint8_t>(GreenOf(color)),
+                           static_cast<std::uint8_t>(BlueOf(color))});
+  GifFuzzExpect(gif.colors == rgb, "the colour table");
   GifFuzzExpect(gif.frames.size() == 2 * movie.Frames.size(), "the count of frames");
+  // Each frame as it must show: its indices, the transparent one showing nothing.
+  std::vector<std::vector<int>> expected;
+  for (const std::vector<std::uint8_t>& given : movie.Frames) {
+    expected.emplace_back(given.begin(), given.end());
+    if (movie.Transparent >= 0) std::replace(expected.back().begin(), expected.back().end(), movie.Transparent,
+                                             testkit::kGifNothing);
+  }
   for (std::size_t f = 0; f < gif.frames.size(); ++f) {
     const testkit::GifFrame& shown = gif.frames[f];
-    const std::vector<std::uint8_t>& given = movie.Frames[f % movie.Frames.size()];
+    const std::vector<int>& given = expected[f % expected.size()];
     GifFuzzExpect(shown.delay == kDelay && shown.transparent == movie.Transparent, "a frame's delay or transparency");
-    for (std::size_t p = 0; p < given.size(); ++p) {
-      const int expected = static_cast<int>(given[p]) == movie.Transparent ? testkit::kGifNothing : given[p];
-      if (shown.screen[p] != expected) {
-        std::fprintf(stderr, "gif writer fuzz: frame %zu of %zu (pass %zu), pixel %zu, %zu: shows %d, given %d\n",
-                     f % movie.Frames.size(), movie.Frames.size(), f / movie.Frames.size() + 1, p % movie.Width,
-                     p / movie.Width, shown.screen[p], expected);
-        std::abort();
-      }
-    }
+    if (shown.screen == given) continue;
+    const auto p = static_cast<std::size_t>(std::mismatch(given.begin(), given.end(), shown.screen.begin()).first -
+                                            given.begin());
+    std::fprintf(stderr, "gif writer fuzz: frame %zu of %zu (pass %zu), pixel %zu, %zu: shows %d, given %d\n",
+                 f % expected.size(), expected.size(), f / expected.size() + 1, p % movie.Width, p / movie.Width,
+                 shown.screen[p], given[p]);
+    std::abort();
   }
   return 0;
 }

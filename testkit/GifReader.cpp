@@ -110,16 +110,21 @@ std::vector<std::uint8_t> DecodeGifCodes(const Bytes& codes, unsigned minCodeSiz
 
   std::vector<std::uint8_t> pixels(pixelCount);
   std::size_t done = 0;
-  std::size_t bit = 0;
-  const std::size_t bitCount = codes.size() * 8;
+  std::size_t read = 0;  // bytes taken into the bit buffer: those that hold the codes so far
+  std::uint32_t buffer = 0;
+  unsigned buffered = 0;
   unsigned width = minCodeSize + 1, next = endCode + 1;
   int previous = -1;
   for (;;) {
-    if (bitCount - bit < width)
-      GifRefuse("the codes end without an end code, after " + std::to_string(done) + " of " +
-                std::to_string(pixelCount) + " pixels");
-    unsigned code = 0;
-    for (unsigned i = 0; i < width; ++i, ++bit) code |= ((codes[bit / 8] >> (bit % 8)) & 1u) << i;
+    for (; buffered < width; buffered += 8) {
+      if (read == codes.size())
+        GifRefuse("the codes end without an end code, after " + std::to_string(done) + " of " +
+                  std::to_string(pixelCount) + " pixels");
+      buffer |= static_cast<std::uint32_t>(codes[read++]) << buffered;
+    }
+    const unsigned code = buffer & ((1u << width) - 1);
+    buffer >>= width;
+    buffered -= width;
 
     if (code == clearCode) {
       width = minCodeSize + 1;
@@ -162,8 +167,7 @@ std::vector<std::uint8_t> DecodeGifCodes(const Bytes& codes, unsigned minCodeSiz
   }
   if (done != pixelCount)
     GifRefuse("the end code after " + std::to_string(done) + " of " + std::to_string(pixelCount) + " pixels");
-  if ((bit + 7) / 8 != codes.size())
-    GifRefuse(std::to_string(codes.size() - (bit + 7) / 8) + " bytes of codes after the end code");
+  if (read != codes.size()) GifRefuse(std::to_string(codes.size() - read) + " bytes of codes after the end code");
   return pixels;
 }
 
