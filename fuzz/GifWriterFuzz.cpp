@@ -12,7 +12,7 @@
 //     0  the frame before it again (for the first: all index 0)
 //     1  the frame before it, with 1 + (op >> 2) % 4 patches
 //     2  a new frame: the whole screen filled, then (op >> 2) % 4 patches
-//     3  the first frame again, with (op >> 2) % 4 patches
+//     3  the first frame again (for the first: all index 0), with (op >> 2) % 4 patches
 //   a patch: left, top, width, height (each modulo what is left of the screen), a fill
 //   a fill: a kind byte; 0 one index (a byte), 1 an index from a byte for each
 //   pixel, 2 noise from a seed (two bytes), 3 the transparent index (or index 0)
