@@ -24,6 +24,7 @@
 namespace {
 
 using namespace testkit;
+using testsupport::ConvertedAlone;
 using testsupport::FileExists;
 using testsupport::ListFiles;
 using testsupport::ReadBytes;
@@ -34,7 +35,7 @@ using testsupport::TempDir;
 
 namespace fs = std::filesystem;
 
-Bytes Song(unsigned firstKey) {
+Bytes TwoNoteSong(unsigned firstKey) {
   return MakeXmi(MelodySong(0, 0, 500000, {{firstKey, 30, 100}, {firstKey + 4, 20, 90}, {kRest, 10, 0}}));
 }
 
@@ -43,15 +44,6 @@ Bytes MusicArchive(const std::vector<Bytes>& songs) {
   std::vector<Bytes> entries;
   for (const Bytes& song : songs) entries.push_back(WithEntryHeader(song));
   return MakeLbx(entries);
-}
-
-// What the converter makes of the XMI on its own, in a folder of nothing else.
-Bytes ConvertedAlone(const Bytes& xmi) {
-  TempDir dir;
-  WriteBytes(dir / "Temp.xmi", xmi);
-  const RunResult run = RunSeqconv({"Temp.xmi"}, dir.Path());
-  EXPECT_EQ(run.exitCode, 255) << run.err;
-  return ReadBytes(dir / "Temp.MID");
 }
 
 // A picture entry: frames of nothing but their reset flag.
@@ -95,7 +87,7 @@ Bytes ArchiveFor(const OutputCase& c) {
   const std::string name = c.archive;
   if (name == "TABLES.LBX") return MakeLbx({FromText("a raw entry the archive controls"), FromText("and another")});
   if (name == "PICS.LBX") return MakeLbx({BlankPicture(3, 2, 1)});
-  return MusicArchive({Song(60)});
+  return MusicArchive({TwoNoteSong(60)});
 }
 
 class OutputNameWithALink : public ::testing::TestWithParam<std::tuple<OutputCase, LinkKind>> {};
@@ -172,7 +164,7 @@ TEST(InTheWild, ConvertedMusicMovedAcrossFileSystemsReplacesALinkAtItsName) {
   TempDir work;
   OtherFileSystemDir game(work.Path());
   if (game.Path().empty()) GTEST_SKIP() << "no second file system at /dev/shm";
-  const Bytes song = Song(64);
+  const Bytes song = TwoNoteSong(64);
   WriteBytes(game.Path() + "/MUSIC.LBX", MusicArchive({song}));
   const Bytes victimBytes = FromText("the user's own file");
   WriteBytes(work / "victim", victimBytes);
@@ -204,7 +196,7 @@ class ArchiveBeingRead : public ::testing::TestWithParam<ReadArchiveCase> {};
 TEST_P(ArchiveBeingRead, IsNeverCreatedOverAndKeepsEveryByte) {
   const ReadArchiveCase& c = GetParam();
   TempDir dir;
-  const Bytes archive = MusicArchive({Song(60), Song(62)});
+  const Bytes archive = MusicArchive({TwoNoteSong(60), TwoNoteSong(62)});
   WriteBytes(dir / c.archive, archive);
   if (std::string(c.output) != c.archive) {
     if (c.symbolic)
@@ -240,11 +232,11 @@ INSTANTIATE_TEST_SUITE_P(InTheWild, ArchiveBeingRead,
 
 TEST(InTheWild, ScratchFilesOfTheUserInOtherLetterCasesAreNeitherUsedNorTouched) {
   TempDir dir;
-  const std::vector<Bytes> songs{Song(60), Song(67)};
+  const std::vector<Bytes> songs{TwoNoteSong(60), TwoNoteSong(67)};
   WriteBytes(dir / "MUSIC.LBX", MusicArchive(songs));
   const std::vector<std::pair<std::string, Bytes>> users{
-      {"TEMP.XMI", Song(40)},  // a song of its own: converting it in place of an entry would show
-      {"temp.xmi", Song(45)},
+      {"TEMP.XMI", TwoNoteSong(40)},  // a song of its own: converting it in place of an entry would show
+      {"temp.xmi", TwoNoteSong(45)},
       {"temp.mid", FromText("the user's temp.mid")},
       {"TEMP.MID", FromText("the user's TEMP.MID")},
   };
@@ -345,7 +337,7 @@ TEST(InTheWild, MusicIsConvertedWhenTheParentIgnoresItsChildren) {
   const unsigned long long ignored = std::strtoull(status.out.substr(status.out.find(':') + 1).c_str(), nullptr, 16);
   ASSERT_NE(ignored & (1ull << (SIGCHLD - 1)), 0u) << status.out;
 
-  const std::vector<Bytes> songs{Song(60), Song(72)};
+  const std::vector<Bytes> songs{TwoNoteSong(60), TwoNoteSong(72)};
   WriteBytes(dir / "MUSIC.LBX", MusicArchive(songs));
   const RunResult run = RunIgnoringChildren(VELMARK_EXE, {"MUSIC.LBX"}, dir.Path());
   ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -10,6 +10,7 @@
 #include "XmiWriter.h"
 
 using namespace testkit;
+using testsupport::ConvertedAlone;
 using testsupport::FileExists;
 using testsupport::ListFiles;
 using testsupport::ReadBytes;
@@ -23,15 +24,6 @@ namespace {
 
 Bytes Song(unsigned firstKey) {
   return MakeXmi(MelodySong(0, 0, 500000, {{firstKey, 30, 100}, {firstKey + 2, 30, 100}, {kRest, 10, 0}}));
-}
-
-// What the converter makes of the XMI on its own.
-Bytes ConvertedAlone(const Bytes& xmi) {
-  TempDir dir;
-  WriteBytes(dir / "Temp.xmi", xmi);
-  auto run = RunSeqconv({"Temp.xmi"}, dir.Path());
-  EXPECT_EQ(run.exitCode, 255) << run.err;
-  return ReadBytes(dir / "Temp.MID");
 }
 
 // An archive whose entries 0, 1, 62 and 78 are songs; the others are empty.

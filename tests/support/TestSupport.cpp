@@ -131,6 +131,14 @@ RunResult RunSeqconv(const std::vector<std::string>& args, const std::string& wo
   return Run(SEQCONV_EXE, args, workDir);
 }
 
+Bytes ConvertedAlone(const Bytes& xmi) {
+  TempDir dir;
+  testkit::WriteBytes(dir / "Temp.xmi", xmi);
+  const RunResult run = RunSeqconv({"Temp.xmi"}, dir.Path());
+  EXPECT_EQ(run.exitCode, 255) << run.err;
+  return ReadBytes(dir / "Temp.MID");
+}
+
 std::string Shell(const std::string& command, int* status) {
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");

@@ -43,6 +43,9 @@ RunResult Run(const std::string& program, const std::vector<std::string>& args,
 
 RunResult RunVelmark(const std::vector<std::string>& args, const std::string& workDir);
 RunResult RunSeqconv(const std::vector<std::string>& args, const std::string& workDir);
+// What seqconv makes of a song on its own, in a folder of its own ("Temp.xmi"
+// to "Temp.MID"); a failed conversion is a test failure.
+Bytes ConvertedAlone(const Bytes& xmi);
 
 // Runs an outside tool through the shell (ImageMagick, sox, python3 ...) and
 // returns its standard output; the exit status goes to *status when given.
