@@ -9,16 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FuzzCheck.h"
 #include "command_tail.h"
 #include "seqconv.h"
 
 namespace {
 
-void Require(bool holds, const char* what) {
-  if (holds) return;
-  std::fprintf(stderr, "The command line was split wrongly: %s\n", what);
-  std::abort();
-}
+void Require(bool holds, const char* what) { FuzzCheck(holds, "The command line was split wrongly", what); }
 
 }  // namespace
 

@@ -24,19 +24,13 @@
 #include <span>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "GifReader.h"
 #include "format/Gif.h"
 
 namespace {
 
-[[noreturn]] void GifFuzzFail(const char* what) {
-  std::fprintf(stderr, "gif writer fuzz: %s\n", what);
-  std::abort();
-}
-
-void GifFuzzExpect(bool holds, const char* what) {
-  if (!holds) GifFuzzFail(what);
-}
+void GifFuzzExpect(bool holds, const char* what) { FuzzCheck(holds, "gif writer fuzz", what); }
 
 class TGifFuzzInput {
  public:

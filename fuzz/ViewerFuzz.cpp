@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "MemoryFiles.h"
 #include "format/Picture.h"
 #include "platform/Exception.h"
@@ -39,14 +40,8 @@ int vm_frames(int Archive, int Index);
 
 namespace {
 
-[[noreturn]] void Fail(const char* what) {
-  std::fprintf(stderr, "viewer fuzz: %s\n", what);
-  std::abort();
-}
-
-void Expect(bool holds, const char* what) {
-  if (!holds) Fail(what);
-}
+[[noreturn]] void Fail(const char* what) { FuzzFinding("viewer fuzz", what); }
+void Expect(bool holds, const char* what) { FuzzCheck(holds, "viewer fuzz", what); }
 
 // A JSON value as JSON.parse would give it, for the little the checks ask of it.
 struct TJson {
