@@ -23,10 +23,14 @@ TPictureColors PlanPictureColors(const TPicture& Picture, std::span<const std::u
     plan.CodeUsed[code] = seen[code] != 0;
     plan.Background = plan.Background || seen[256 + code] != 0;
   }
-  if (plan.Background)
-    for (int code = 0; code < 256 && plan.TransparentCode < 0; ++code)
-      if (!plan.CodeUsed[code]) plan.TransparentCode = code;
+  if (plan.Background) plan.TransparentCode = plan.LowestFreeCode();
   return plan;
+}
+
+int TPictureColors::LowestFreeCode() const {
+  for (int code = 0; code < 256; ++code)
+    if (!CodeUsed[code]) return code;
+  return -1;
 }
 
 TIndexedPalette IndexedPalette(const TPictureColors& Colors, int Transparent) {

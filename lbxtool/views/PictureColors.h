@@ -27,6 +27,8 @@ struct TPictureColors {
 
   // Background is left but every code is drawn.
   bool NoFreeCode() const { return Background && TransparentCode < 0; }
+  // The lowest code no frame draws, -1 when every code is drawn.
+  int LowestFreeCode() const;
 };
 
 // Draws every frame once, only to look at it. Bytes and Name as for

@@ -64,6 +64,7 @@ TGifCodes PlanGifCodes(const TPictureColors& plan) {
 
 struct TPictureGifWriter::TState {
   TGifCodes Codes;
+  std::uint8_t Background = 0;  // the index of pixels no frame has drawn
   std::unique_ptr<TGifWriter> Gif;
   std::vector<std::uint8_t> Frame;
 };
@@ -75,9 +76,9 @@ TPictureGifWriter::TPictureGifWriter(TSink& Sink, const TPicture& Picture, const
     throw Exception("Cannot write a GIF of " + Name + ": the picture has no frames or no pixels");
   TState& s = *state_;
   s.Codes = PlanGifCodes(Colors);
-  const auto background = static_cast<std::uint8_t>(std::max(s.Codes.Background, 0));
+  s.Background = static_cast<std::uint8_t>(std::max(s.Codes.Background, 0));
   s.Gif = std::make_unique<TGifWriter>(Sink, Picture.Width, Picture.Height, s.Codes.Colors,
-                                       s.Codes.Transparent ? s.Codes.Background : -1, background, DelayHundredths);
+                                       s.Codes.Transparent ? s.Codes.Background : -1, s.Background, DelayHundredths);
   s.Frame.resize(static_cast<std::size_t>(Picture.Width) * Picture.Height);
 }
 
@@ -85,7 +86,7 @@ TPictureGifWriter::~TPictureGifWriter() = default;
 
 void TPictureGifWriter::Frame(const TPictureCanvas& Canvas) {
   TState& s = *state_;
-  const std::uint8_t background = static_cast<std::uint8_t>(std::max(s.Codes.Background, 0));
+  const std::uint8_t background = s.Background;
   std::uint8_t* out = s.Frame.data();
   for (unsigned y = 0; y < Canvas.Height(); ++y, out += Canvas.Width()) {
     if (s.Codes.Moved < 0) {

@@ -47,9 +47,8 @@ namespace {
 int SheetTransparentCode(const TPictureColors& Colors, const TSheetGrid& Grid, unsigned Frames) {
   const bool emptyCells = static_cast<std::uint64_t>(Grid.Columns) * Grid.Rows > Frames;
   if (!Colors.Background && !emptyCells) return -1;
-  for (int code = 0; code < 256; ++code)
-    if (!Colors.CodeUsed[code]) return code;
-  return -2;
+  const int code = Colors.LowestFreeCode();
+  return code >= 0 ? code : -2;
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ void WriteFrameBmp(TSink& Sink, const TPictureCanvas& Canvas, const TColorTable&
     const std::uint32_t* __restrict table = bytes.data();
     std::uint8_t* __restrict out = bgr.data();
     const std::size_t width = Canvas.Width();
-    const auto at = [&](std::size_t x) { return table[codes[x] + 256u - (static_cast<unsigned>(drawn[x]) << 8)]; };
+    const auto at = [&](std::size_t x) { return table[codes[x] | (drawn[x] ^ 1u) << 8]; };
     // The last pixel on its own: its spare byte would fall past the row.
     for (std::size_t x = 0; x + 1 < width; ++x) {
       const std::uint32_t pixel = at(x);
